@@ -1,0 +1,481 @@
+#include "app/form.h"
+
+#include "app/status_overlay.h"
+#include "map/object_catalogue.h"
+
+#include <exception>
+
+namespace mapedit {
+
+// ---------------------------------------------------------------------------------------------
+// Components and scene
+
+TForm1::TForm1(IPlatform& platform, const TPictureSet& pictures, std::filesystem::path mapFolder)
+    : ItemList(pictures.ItemList), DXImageCursor(pictures.DXImageCursor),
+      DXImage(pictures.DXImage), Map(DXSpriteEngine, pictures.DXImage), m_platform(platform),
+      m_mapFolder(std::move(mapFolder)) {
+    // The surface comes up first and raises its start-up events; then the scene is built.
+    DXDrawInitializing();
+    DXDrawInitialize();
+    DXDrawInitializeSurface();
+    for (std::size_t i = 0; i < MenuButtons.size(); ++i) {
+        m_captions[i] = m_platform.RenderText(MenuButtons[i].Caption);
+    }
+    FormCreate();
+}
+
+void TForm1::FormCreate() {
+    WinPaste = DXSpriteEngine.Create<TWinPaste>(
+        [this] { return PositionCur ? std::string_view(PositionCur->Paste) : std::string_view(); },
+        DXImage);
+    WinPaste->PreviewFrame = 0;
+    WinPaste->PictureName = "Кирпич";
+    WinPaste->X = 940;
+    WinPaste->Y = 685;
+    WinPaste->SetZ(4);
+    WinPaste->Image = &DXImage.Find(WinPaste->PictureName);
+    WinPaste->Width = WinPaste->Image->Width();
+    WinPaste->Height = WinPaste->Image->Height();
+
+    for (int n = 1; n <= 22; ++n) {
+        TMyItem* item = DXSpriteEngine.Create<TMyItem>(n);
+        item->X = 224 + 64 * ((n - 1) % 11);
+        item->Y = n <= 11 ? 656 : 720;
+        item->SetZ(3);
+        item->Image = &ItemList.Find(std::to_string(n));
+        item->Width = item->Image->Width();
+        item->Height = item->Image->Height();
+        PaletteItems[n - 1] = item;
+    }
+
+    for (int n = 1; n <= 4; ++n) {
+        TMyBut* button = DXSpriteEngine.Create<TMyBut>(Buttons, DXImageCursor);
+        button->Active = 0;
+        button->X = 128;
+        button->Y = 640 + 32 * (n - 1);
+        button->SetZ(3);
+        button->Image = &DXImageCursor.Find("But" + std::to_string(n) + "P");
+        button->Width = button->Image->Width();
+        button->Height = button->Image->Height();
+        Buttons[n - 1] = button;
+    }
+
+    RulerBack = DXSpriteEngine.Create<TBack>(Backdrop);
+    RulerBack->SetMapSize(1, 1);
+    RulerBack->Tile = true;
+    RulerBack->SetZ(0);
+    RulerBack->Image = &DXImageCursor.Find("Фон_линейка");
+
+    Backdrop = DXSpriteEngine.Create<TBack>(Backdrop);
+    Backdrop->SetMapSize(1, 1);
+    Backdrop->Tile = true;
+    Backdrop->Y = 16;
+    Backdrop->SetZ(-1);
+    Backdrop->Image = &DXImageCursor.Find("Фон");
+
+    PanelBack = DXSpriteEngine.Create<TBack>(Backdrop);
+    PanelBack->SetMapSize(1, 1);
+    PanelBack->Tile = false;
+    PanelBack->Y = 640;
+    PanelBack->SetZ(2);
+    PanelBack->Image = &DXImageCursor.Find("PanelEdit");
+
+    EditCursor = DXSpriteEngine.Create<TEditCursor>(MouseX, MouseY, DXImageCursor);
+    EditCursor->X = MouseX;
+    EditCursor->Y = MouseY;
+    EditCursor->SetZ(100);
+    EditCursor->Image = &DXImageCursor.Find("Cursor1");
+    EditCursor->Width = EditCursor->Image->Width();
+    EditCursor->Height = EditCursor->Image->Height();
+
+    PositionCur = DXSpriteEngine.Create<TPositionCur>(Map, InputStates,
+                                                      [this] { m_platform.Beep(); });
+    PositionCur->PosX = 1;
+    PositionCur->PosY = 1;
+    Map.ScrollMapX = 0;
+    Map.ScrollMapY = 0;
+    PositionCur->X = 0;
+    PositionCur->Y = 0;
+    PositionCur->SetZ(99);
+    PositionCur->Image = &DXImageCursor.Find("PositionCur");
+    PositionCur->Width = PositionCur->Image->Width();
+    PositionCur->Height = PositionCur->Image->Height();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and teardown
+
+void TForm1::FormActivate() {
+    Map.MapWidth = 32;
+    Map.MapHeight = 20;
+    m_platform.ShowCursor(false);
+    But1()->Active = 1;
+    PositionCur->Paste = "1";
+}
+
+void TForm1::FormClose() {
+    for (TSprite* sprite : std::initializer_list<TSprite*>{WinPaste, EditCursor, PositionCur,
+                                                           Backdrop, RulerBack, PanelBack}) {
+        DXSpriteEngine.Destroy(sprite);
+    }
+    for (TMyItem*& item : PaletteItems) {
+        DXSpriteEngine.Destroy(item);
+        item = nullptr;
+    }
+    for (TMyBut*& button : Buttons) {
+        DXSpriteEngine.Destroy(button);
+        button = nullptr;
+    }
+    WinPaste = nullptr;
+    EditCursor = nullptr;
+    PositionCur = nullptr;
+    Backdrop = nullptr;
+    RulerBack = nullptr;
+    PanelBack = nullptr;
+    Map.DestroyAllObjects();
+}
+
+void TForm1::Close() {
+    if (m_closed) {
+        return;
+    }
+    FormClose();
+    DXDrawFinalizeSurface();
+    DXDrawFinalize();
+    m_closed = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events between ticks
+
+template <typename F> void TForm1::Guarded(F&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowError(error.what());
+    }
+}
+
+void TForm1::HandleEvent(const TEvent& event) {
+    if (m_closed) {
+        return;
+    }
+    switch (event.Kind) {
+    case TEventKind::Quit:
+        Close();
+        return;
+    case TEventKind::FocusGained:
+        AppActive = true;
+        return;
+    case TEventKind::FocusLost:
+        AppActive = false;
+        InputStates = 0;
+        return;
+    case TEventKind::Expose:
+        Present();
+        return;
+    default:
+        break;
+    }
+
+    if (m_errorBox.Visible()) {
+        // The box is modal: it takes every key and mouse event until it is closed.
+        if (event.Kind == TEventKind::KeyDown &&
+            (event.Key == TKey::Enter || event.Key == TKey::Space || event.Key == TKey::Escape)) {
+            CloseErrorBox();
+        } else if (event.Kind == TEventKind::MouseMove) {
+            m_errorBox.Hover(event.X, event.Y);
+            Present();
+        } else if (event.Kind == TEventKind::MouseDown && event.Button == TMouseButton::Left) {
+            m_errorBox.Hover(event.X, event.Y);
+            m_errorBox.Press(event.X, event.Y);
+            Present();
+        } else if (event.Kind == TEventKind::MouseUp && event.Button == TMouseButton::Left) {
+            if (m_errorBox.Release(event.X, event.Y)) {
+                CloseErrorBox();
+            } else {
+                Present();
+            }
+        }
+        return;
+    }
+
+    const bool onPanel = m_panelVisible && event.X >= 0 && event.X < ScreenWidth && event.Y >= 0 &&
+                         event.Y < MenuPanelHeight;
+    switch (event.Kind) {
+    case TEventKind::KeyDown:
+        Guarded([&] { FormKeyDown(event.Key); });
+        break;
+    case TEventKind::MouseMove: {
+        const int hot = onPanel ? MenuButtonAt(event.X, event.Y) : -1;
+        if (hot != m_hotButton) {
+            m_hotButton = hot;
+            m_platform.SetHandPointer(hot >= 0);
+            Present();
+        }
+        if (!onPanel) {
+            FormMouseMove(event.X, event.Y);
+        }
+        break;
+    }
+    case TEventKind::MouseDown:
+        if (onPanel) {
+            if (event.Button == TMouseButton::Left) {
+                m_pressedButton = MenuButtonAt(event.X, event.Y);
+                Present();
+            }
+        } else {
+            m_pressOnSurface = true;
+            Guarded([&] { DXDrawMouseDown(event.Button, event.X, event.Y); });
+        }
+        break;
+    case TEventKind::MouseUp:
+        if (m_pressedButton >= 0 && event.Button == TMouseButton::Left) {
+            // A button clicks when the mouse is released over the button it was pressed on.
+            const int pressed = m_pressedButton;
+            m_pressedButton = -1;
+            Present();
+            if (onPanel && MenuButtonAt(event.X, event.Y) == pressed) {
+                ClickMenuButton(pressed);
+            }
+        } else if (m_pressOnSurface || !onPanel) {
+            // The surface keeps the mouse from a press until the release, wherever that is.
+            m_pressOnSurface = false;
+            DXDrawMouseUp(event.Button, event.X, event.Y);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::FormKeyDown(TKey key) {
+    if (key != TKey::Escape || !DXTimer.Enabled()) {
+        return;
+    }
+    DXTimer.SetEnabled(false);
+    m_panelVisible = true;
+    m_platform.ShowCursor(true);
+    m_hotButton = -1;
+    Present();
+}
+
+void TForm1::FormMouseMove(int x, int y) {
+    MouseX = x;
+    MouseY = y;
+}
+
+void TForm1::DXDrawMouseDown(TMouseButton, int, int) {
+    WinPaste->PreviewFrame = 0;
+    MouseDown = 1;
+    PalettePress(EditCursor->ButtonN, Buttons, PaletteItems, PositionCur->Paste, ItemList);
+}
+
+void TForm1::DXDrawMouseUp(TMouseButton, int, int) {
+    MouseDown = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tick
+
+void TForm1::DXTimerTimer(int) {
+    if (m_closed) {
+        return;
+    }
+    Guarded([&] {
+        if (!m_platform.SurfaceReady()) {
+            return;
+        }
+        InputStates = AppActive ? m_platform.PollInputStates() : 0;
+        m_buffer.Fill(0);
+        DXSpriteEngine.ReleaseDead();
+        DXSpriteEngine.AdvanceAll(1);
+        DXSpriteEngine.RenderAll(m_buffer);
+
+        TStatusValues values;
+        values.TicksPerSecond = DXTimer.TicksPerSecond;
+        values.MouseX = MouseX;
+        values.MouseY = MouseY;
+        values.PosX = PositionCur->PosX;
+        values.PosY = PositionCur->PosY;
+        values.ButtonN = EditCursor->ButtonN;
+        values.Interval = DXTimer.Interval;
+        values.CellCode = Map.ScrMap(PositionCur->PosX, PositionCur->PosY);
+        values.Paste = PositionCur->Paste;
+        values.ScrollMapX = Map.ScrollMapX;
+        values.ScrollMapY = Map.ScrollMapY;
+        values.MouseDown = MouseDown == 1;
+        for (int tab = 0; tab < 4; ++tab) {
+            values.Active[tab] = Buttons[tab]->Active;
+        }
+        TCanvas canvas(m_buffer);
+        canvas.Log = OverlayLog;
+        WriteStatusOverlay(canvas, values);
+        Present();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menu commands
+
+void TForm1::ClickMenuButton(int index) {
+    Guarded([&] {
+        switch (MenuButtons[index].Number) {
+        case 1:
+            SpeedButton1Click();
+            break;
+        case 2:
+            SpeedButton2Click();
+            break;
+        case 3:
+            SpeedButton3Click();
+            break;
+        case 4:
+            SpeedButton4Click();
+            break;
+        case 5:
+            SpeedButton5Click();
+            break;
+        case 7:
+            SpeedButton7Click();
+            break;
+        case 8:
+            SpeedButton8Click();
+            break;
+        default:
+            break; // "Сохранить карту как..." has no action
+        }
+    });
+}
+
+void TForm1::SpeedButton1Click() {
+    m_panelVisible = false;
+    m_hotButton = -1;
+    m_pressedButton = -1;
+    m_platform.SetHandPointer(false);
+    DXTimer.SetEnabled(true);
+    m_platform.ShowCursor(false);
+    Present();
+}
+
+void TForm1::SpeedButton2Click() {
+    Close();
+}
+
+void TForm1::NewMap(int width, int height) {
+    PositionCur->Reset();
+    Map.ScrollMapX = 0;
+    Map.ScrollMapY = 0;
+    Map.ClearMapGrid();
+    Map.MapHeight = height;
+    Map.MapWidth = width;
+}
+
+void TForm1::SpeedButton3Click() {
+    NewMap(32, 20);
+}
+
+void TForm1::SpeedButton7Click() {
+    NewMap(64, 40);
+}
+
+void TForm1::SpeedButton8Click() {
+    NewMap(128, 80);
+}
+
+void TForm1::SpeedButton5Click() {
+    const TMapFileResult result =
+        WriteMapFiles(m_mapFolder, Map.MapWidth, Map.MapHeight, Map.ScrMap);
+    if (!result.Ok) {
+        ShowError(result.Message);
+    }
+}
+
+void TForm1::SpeedButton4Click() {
+    // Both files are read and checked before the map is touched: a failed load keeps the work.
+    const TMapLoadResult result = ReadMapFiles(m_mapFolder);
+    if (!result.Map) {
+        ShowError(result.Message);
+        return;
+    }
+    const TMapData& loaded = *result.Map;
+    PositionCur->Reset();
+    Map.ScrollMapX = 0;
+    Map.ScrollMapY = 0;
+    Map.ClearMapGrid();
+    Map.MapWidth = loaded.Width;
+    Map.MapHeight = loaded.Height;
+    for (int r = 1; r <= Map.MapHeight; ++r) {
+        for (int c = 1; c <= Map.MapWidth; ++c) {
+            const std::uint16_t code = loaded.Code(c, r);
+            Map.ScrMap(c, r) = code;
+            Map.SetCellPixel(c, r);
+            if (const TObjectKind* kind = FindObjectKind(code)) {
+                Map.CreateCellObject(c, r, kind->MapPicture);
+            }
+        }
+    }
+}
+
+void TForm1::ShowError(const std::string& message) {
+    const std::string text = message + ".";
+    m_errorBox.Show(text, m_platform.RenderText(text), m_platform.RenderText("Редактор карт"),
+                    m_platform.RenderText("OK"));
+    m_platform.SetHandPointer(false);
+    Present();
+}
+
+void TForm1::CloseErrorBox() {
+    m_errorBox.Hide();
+    Present();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Presenting
+
+void TForm1::Present() {
+    if (m_closed) {
+        return;
+    }
+    m_overlaid = m_panelVisible || m_errorBox.Visible();
+    if (!m_overlaid) {
+        m_platform.Present(m_buffer.Data());
+        return;
+    }
+    m_composite = m_buffer;
+    if (m_panelVisible) {
+        std::array<TButtonLook, 8> looks{};
+        for (int i = 0; i < 8; ++i) {
+            looks[i] = i == m_pressedButton && i == m_hotButton ? TButtonLook::Pressed
+                       : i == m_hotButton                     ? TButtonLook::Hot
+                                                              : TButtonLook::Plain;
+        }
+        DrawMenuPanel(m_composite, m_captions, looks);
+    }
+    m_errorBox.Draw(m_composite);
+    m_platform.Present(m_composite.Data());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The message loop
+
+void RunMessageLoop(IPlatform& platform, TForm1& form) {
+    while (!form.Closed()) {
+        const std::uint64_t now = platform.NowMs();
+        if (const int lag = form.DXTimer.Poll(now, form.TickAllowed())) {
+            form.DXTimerTimer(lag);
+            // Let waiting events in before the next tick.
+            TEvent event;
+            while (!form.Closed() && platform.WaitEvent(event, 0)) {
+                form.HandleEvent(event);
+            }
+            continue;
+        }
+        TEvent event;
+        if (platform.WaitEvent(event, form.DXTimer.MsUntilDue(now, form.TickAllowed()))) {
+            form.HandleEvent(event);
+        }
+    }
+}
+
+} // namespace mapedit

@@ -1,0 +1,142 @@
+#pragma once
+#include "app/error_box.h"
+#include "app/frame_timer.h"
+#include "app/menu_panel.h"
+#include "editing/position_cursor.h"
+#include "map/map_files.h"
+#include "map/map_state.h"
+#include "palette/edit_cursor.h"
+#include "palette/palette.h"
+#include "palette/tab_button.h"
+#include "palette/win_paste.h"
+#include "platform/platform.h"
+#include "sprites/editor_sprites.h"
+#include "sprites/picture_list.h"
+#include "sprites/sprite.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Sections: components and scene - start-up and teardown - events between ticks - the tick -
+// menu commands - presenting
+
+namespace mapedit {
+
+// The editor's one form: owns the sprite engine, the map, the frame timer and the scene, runs
+// the tick, and handles the keyboard, the mouse, the menu panel and the error box.
+class TForm1 {
+public:
+    // Creates the components (the surface raises its start-up events) and builds the scene.
+    // Map files are read from and written to `mapFolder`.
+    TForm1(IPlatform& platform, const TPictureSet& pictures,
+           std::filesystem::path mapFolder = ".");
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // --- components and scene ---
+    TDXTimer DXTimer;
+    TSpriteEngine DXSpriteEngine;
+    const TPictureList& ItemList;
+    const TPictureList& DXImageCursor;
+    const TPictureList& DXImage;
+    TMapState Map;
+    TInputStates InputStates = 0;
+    int MouseX = 0;
+    int MouseY = 0;
+    std::uint8_t MouseDown = 0;
+
+    TWinPaste* WinPaste = nullptr;
+    TPaletteSlots PaletteItems{}; // slots 1..22 at indexes 0..21
+    TTabButtons Buttons{};        // But1..But4 at indexes 0..3
+    TBack* RulerBack = nullptr;
+    TBack* Backdrop = nullptr;
+    TBack* PanelBack = nullptr;
+    TEditCursor* EditCursor = nullptr;
+    TPositionCur* PositionCur = nullptr;
+
+    TMyBut* But1() const { return Buttons[0]; }
+    TMyBut* But2() const { return Buttons[1]; }
+    TMyBut* But3() const { return Buttons[2]; }
+    TMyBut* But4() const { return Buttons[3]; }
+
+    // --- start-up and teardown ---
+    void FormActivate();
+    // Closes the form: FormClose, then the surface's shutdown events.
+    void Close();
+    bool Closed() const { return m_closed; }
+
+    // --- events between ticks ---
+    // Routes one platform event to the menu, the error box or the form's handlers.
+    void HandleEvent(const TEvent& event);
+    void FormKeyDown(TKey key);
+    void FormMouseMove(int x, int y);
+    void DXDrawMouseDown(TMouseButton button, int x, int y);
+    void DXDrawMouseUp(TMouseButton button, int x, int y);
+    void DXDrawInitializing() { DXTimer.SetEnabled(true); }
+    void DXDrawInitialize() { DXTimer.SetEnabled(true); }
+    void DXDrawInitializeSurface() { DXTimer.SetEnabled(true); }
+    void DXDrawFinalizeSurface() { DXTimer.SetEnabled(false); }
+    void DXDrawFinalize() { DXTimer.SetEnabled(false); }
+
+    // True while the editor is the active application; ticks run only then.
+    bool AppActive = true;
+    // Whether the frame timer may tick now: a modal error box stops it as well.
+    bool TickAllowed() const { return AppActive && !m_errorBox.Visible(); }
+
+    // --- the tick ---
+    void DXTimerTimer(int lagCount);
+    // When set, every line of the status overlay is logged here as it is written.
+    std::vector<TTextOut>* OverlayLog = nullptr;
+
+    // --- menu commands ---
+    void SpeedButton1Click(); // "Продолжить"
+    void SpeedButton2Click(); // "Выход"
+    void SpeedButton3Click(); // "Новая карта 32х20"
+    void SpeedButton4Click(); // "Загрузить карту"
+    void SpeedButton5Click(); // "Сохранить карту"
+    void SpeedButton7Click(); // "Новая карта 64х40"
+    void SpeedButton8Click(); // "Новая карта 128х80"
+    bool Panel1Visible() const { return m_panelVisible; }
+
+    // The error box, shown with the message and a full stop.
+    void ShowError(const std::string& message);
+    const TErrorBox& ErrorBox() const { return m_errorBox; }
+    void CloseErrorBox();
+
+    // --- presenting ---
+    // What the screen shows now: the last frame, with the menu panel and the error box over it
+    // while they are open.
+    const TBackBuffer& Screen() const { return m_overlaid ? m_composite : m_buffer; }
+    const TBackBuffer& BackBuffer() const { return m_buffer; }
+
+private:
+    void FormCreate();
+    void FormClose();
+    void NewMap(int width, int height);
+    void ClickMenuButton(int index);
+    void Present();
+    // Runs a handler, showing what it throws in the error box, as the application does for an
+    // error inside an event or a tick.
+    template <typename F> void Guarded(F&& handler);
+
+    IPlatform& m_platform;
+    std::filesystem::path m_mapFolder;
+    TBackBuffer m_buffer;
+    TBackBuffer m_composite;
+    bool m_overlaid = false;
+    bool m_closed = false;
+    bool m_panelVisible = false;
+    int m_hotButton = -1;
+    int m_pressedButton = -1;
+    bool m_pressOnSurface = false;
+    std::array<TTextMask, 8> m_captions;
+    TErrorBox m_errorBox;
+};
+
+// Runs the message loop until the form closes: waits for events until the next tick is due,
+// hands them to the form, and runs the ticks.
+void RunMessageLoop(IPlatform& platform, TForm1& form);
+
+} // namespace mapedit

@@ -1,0 +1,32 @@
+// mapedit: the tile-map editor of a two-player platform game.
+
+#include "app/form.h"
+#include "platform/sdl_platform.h"
+#include "sprites/picture_loader.h"
+
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+int main(int, char**) {
+    using namespace mapedit;
+    std::unique_ptr<TSdlPlatform> platform;
+    try {
+        platform = std::make_unique<TSdlPlatform>();
+    } catch (const std::exception& error) {
+        TSdlPlatform::ShowStartupError(error.what());
+        return 1;
+    }
+    try {
+        const TPictureSet& pictures = EmbeddedPictures();
+        TForm1 form(*platform, pictures);
+        form.FormActivate();
+        RunMessageLoop(*platform, form);
+    } catch (const std::exception& error) {
+        platform.reset();
+        TSdlPlatform::ShowStartupError(error.what());
+        return 1;
+    }
+    return 0;
+}

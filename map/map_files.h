@@ -1,0 +1,80 @@
+#pragma once
+#include "map/map_state.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace mapedit {
+
+inline constexpr std::string_view MapInfName = "Map0.inf";
+inline constexpr std::string_view MapNlrName = "Map0.nlr";
+
+// A map as the file pair holds it: the size and the codes row by row, column by column.
+struct TMapData {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint16_t> Codes;
+    std::uint16_t Code(int column, int row) const {
+        return Codes[static_cast<std::size_t>(row - 1) * Width + static_cast<std::size_t>(column - 1)];
+    }
+};
+
+// The outcome of reading or writing the pair; Message is the user's message, without the full
+// stop the error box adds.
+struct TMapFileResult {
+    bool Ok = true;
+    std::string Message;
+    static TMapFileResult Success() { return {}; }
+    static TMapFileResult Failure(std::string message) { return {false, std::move(message)}; }
+};
+
+struct TMapLoadResult {
+    std::optional<TMapData> Map;
+    std::string Message;
+};
+
+// The system calls a save makes that can run out of room; tests swap them for failing ones.
+struct TFileIo {
+    ssize_t (*Write)(int fd, const void* data, std::size_t size);
+    int (*Fsync)(int fd);
+    static TFileIo System();
+};
+
+// The two files' exact contents for a map of width x height taken from the grid.
+std::string EncodeMapInf(int width, int height);
+std::string EncodeMapNlr(int width, int height, const TMapGrid<std::uint16_t>& codes);
+
+// Reads the two numbers of "Map0.inf" by the text-file rules: blanks and control characters
+// before a number are skipped, the rest of a number's line is ignored, a number missing at the
+// end of the file reads as 0. Fails with "Invalid numeric input" for a token that is not a
+// 32-bit integer.
+struct TMapSize {
+    int Width = 0;
+    int Height = 0;
+};
+std::optional<TMapSize> ParseMapInf(std::string_view text, std::string& message);
+
+// Checks a size and decodes the codes of a pair already read into memory. Fails with "Invalid
+// map size" outside 1..128 x 1..80 and "Read beyond end of file" for too few bytes; extra bytes
+// are ignored.
+TMapLoadResult ParseMapPair(std::string_view inf, std::string_view nlr);
+
+// Reads the pair from `folder` without touching any editor state.
+TMapLoadResult ReadMapFiles(const std::filesystem::path& folder);
+
+// Writes the pair into `folder`, all or nothing: both targets are checked first, the new
+// contents go to temporary files in the same folder, are flushed, then renamed over the pair.
+// On failure the old pair is as it was and no temporary file remains.
+TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int height,
+                             const TMapGrid<std::uint16_t>& codes,
+                             const TFileIo& io = TFileIo::System());
+
+// The user's message for a failed file operation with this errno.
+std::string FileErrorMessage(int error);
+
+} // namespace mapedit

@@ -1,0 +1,79 @@
+#pragma once
+#include "sprites/canvas.h"
+
+#include <cstdint>
+#include <string_view>
+
+// What the editor needs of the machine it runs on, and nothing more. The SDL realisation lives
+// beside this file; tests hand the editor a fake.
+
+namespace mapedit {
+
+// The logical input states: bit i is state i. States 0..3 are the directions, 4..35 the
+// buttons 1..32.
+using TInputStates = std::uint64_t;
+enum TInputState : int {
+    isUp = 0,
+    isDown = 1,
+    isLeft = 2,
+    isRight = 3,
+    isButton1 = 4,
+    isButton2 = 5,
+    isButton3 = 6,
+    isButton9 = 12,
+};
+constexpr TInputStates StateBit(int state) {
+    return TInputStates{1} << state;
+}
+
+// What happens between ticks, as the editor sees it.
+enum class TEventKind {
+    KeyDown,
+    MouseMove,
+    MouseDown,
+    MouseUp,
+    Quit,        // the window's close command
+    FocusGained, // the editor became the active application
+    FocusLost,
+    Expose,      // the window must be shown again
+};
+enum class TKey { Other, Escape, Enter, Space };
+enum class TMouseButton { Left, Right, Middle };
+
+struct TEvent {
+    TEventKind Kind = TEventKind::Expose;
+    TKey Key = TKey::Other;
+    TMouseButton Button = TMouseButton::Left;
+    // Mouse position in back-buffer pixels; may lie outside the buffer (letterbox bars).
+    int X = 0;
+    int Y = 0;
+};
+
+class IPlatform {
+public:
+    virtual ~IPlatform() = default;
+
+    // A steady clock in milliseconds.
+    virtual std::uint64_t NowMs() = 0;
+    // Waits up to timeoutMs (-1: without limit) for the next event.
+    virtual bool WaitEvent(TEvent& event, int timeoutMs) = 0;
+
+    // False while the drawing surface cannot be drawn on (lost, or not yet set up).
+    virtual bool SurfaceReady() = 0;
+    // The states of the keyboard and game controller at this moment; nothing counts while the
+    // window lacks input focus.
+    virtual TInputStates PollInputStates() = 0;
+    // Shows the 1024 x 768 RGB565 frame, in step with the vertical blank.
+    virtual void Present(const std::uint16_t* pixels) = 0;
+    // One step of the system pointer's display counter: show raises it, hide lowers it; the
+    // pointer is visible while the counter is 0 or more. Returns the new counter.
+    virtual int ShowCursor(bool show) = 0;
+    // The system pointer's shape: the hand over a menu button, the arrow elsewhere.
+    virtual void SetHandPointer(bool hand) = 0;
+    // The default beep.
+    virtual void Beep() = 0;
+    // Rasterises UTF-8 text in the menu face (a bold sans at 13 pixels).
+    virtual TTextMask RenderText(std::string_view utf8) = 0;
+};
+
+} // namespace mapedit

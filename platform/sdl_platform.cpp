@@ -1,0 +1,428 @@
+#include "platform/sdl_platform.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+// Sections: start-up - events - input - presenting - pointer, beep and text
+
+namespace mapedit {
+
+namespace {
+
+constexpr char WindowTitle[] = "Редактор карт";
+
+// The menu face: a bold sans, found through fontconfig, 13 pixels high.
+std::string FindMenuFontFile() {
+    std::string path;
+    if (!FcInit()) {
+        return path;
+    }
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:bold"));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+            path = reinterpret_cast<const char*>(file);
+        }
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return path;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+TSdlPlatform::TSdlPlatform() {
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        throw TDisplayError(std::string("cannot open the display: ") + SDL_GetError());
+    }
+    m_window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                ScreenWidth, ScreenHeight, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!m_window) {
+        const std::string error = SDL_GetError();
+        SDL_Quit();
+        throw TDisplayError("cannot open the editor's window: " + error);
+    }
+    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!m_renderer) {
+        m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    }
+    if (m_renderer) {
+        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB565,
+                                      SDL_TEXTUREACCESS_STREAMING, ScreenWidth, ScreenHeight);
+    }
+    if (!m_renderer || !m_texture) {
+        const std::string error = SDL_GetError();
+        if (m_renderer) {
+            SDL_DestroyRenderer(m_renderer);
+        }
+        SDL_DestroyWindow(m_window);
+        SDL_Quit();
+        throw TDisplayError("cannot draw on the editor's window: " + error);
+    }
+    SDL_RenderSetLogicalSize(m_renderer, 0, 0);
+    UpdateViewport();
+    m_arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    m_hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    // A controller is optional: without the subsystem the keyboard still works.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    OpenAudio();
+    OpenFont();
+    SDL_RaiseWindow(m_window);
+    // The window counts as active from the start; focus events keep track from then on.
+    m_focused = true;
+}
+
+TSdlPlatform::~TSdlPlatform() {
+    if (m_font) {
+        TTF_CloseFont(m_font);
+    }
+    if (TTF_WasInit()) {
+        TTF_Quit();
+    }
+    if (m_audio) {
+        SDL_CloseAudioDevice(m_audio);
+    }
+    if (m_controller) {
+        SDL_GameControllerClose(m_controller);
+    }
+    if (m_arrow) {
+        SDL_FreeCursor(m_arrow);
+    }
+    if (m_hand) {
+        SDL_FreeCursor(m_hand);
+    }
+    SDL_DestroyTexture(m_texture);
+    SDL_DestroyRenderer(m_renderer);
+    SDL_DestroyWindow(m_window);
+    SDL_Quit();
+}
+
+void TSdlPlatform::ShowStartupError(const std::string& message) {
+    std::fprintf(stderr, "mapedit: %s\n", message.c_str());
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, WindowTitle, message.c_str(), nullptr);
+}
+
+void TSdlPlatform::OpenAudio() {
+    // No sound device is no error: the beep is then silent.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = 22050;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = 512;
+    m_audio = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (m_audio) {
+        SDL_PauseAudioDevice(m_audio, 0);
+    }
+}
+
+void TSdlPlatform::OpenFont() {
+    if (TTF_Init() != 0) {
+        std::fprintf(stderr, "mapedit: no text output: %s\n", TTF_GetError());
+        return;
+    }
+    const std::string file = FindMenuFontFile();
+    m_font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), 13);
+    if (!m_font) {
+        std::fprintf(stderr, "mapedit: the menu font (DejaVu Sans Bold) was not found\n");
+        return;
+    }
+    TTF_SetFontHinting(m_font, TTF_HINTING_NORMAL);
+}
+
+void TSdlPlatform::UpdateViewport() {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
+    SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight);
+    m_windowViewport = FitBuffer(windowWidth, windowHeight, ScreenWidth, ScreenHeight);
+    m_outputViewport = FitBuffer(outputWidth, outputHeight, ScreenWidth, ScreenHeight);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+std::uint64_t TSdlPlatform::NowMs() {
+    return SDL_GetTicks64();
+}
+
+bool TSdlPlatform::WaitEvent(TEvent& event, int timeoutMs) {
+    SDL_Event sdlEvent;
+    const std::uint64_t deadline = SDL_GetTicks64() + static_cast<std::uint64_t>(std::max(timeoutMs, 0));
+    while (true) {
+        int remaining = -1;
+        if (timeoutMs >= 0) {
+            const std::uint64_t now = SDL_GetTicks64();
+            remaining = now >= deadline ? 0 : static_cast<int>(deadline - now);
+        }
+        const int got = remaining == 0 ? SDL_PollEvent(&sdlEvent)
+                                       : SDL_WaitEventTimeout(&sdlEvent, remaining);
+        if (!got) {
+            return false;
+        }
+        if (Translate(&sdlEvent, event)) {
+            return true;
+        }
+        if (remaining == 0) {
+            // Keep draining untranslated events without waiting.
+            continue;
+        }
+    }
+}
+
+bool TSdlPlatform::Translate(const void* raw, TEvent& event) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+    event = TEvent{};
+    const auto toBuffer = [&](int x, int y) {
+        WindowToBuffer(m_windowViewport, ScreenWidth, ScreenHeight, x, y, event.X, event.Y);
+    };
+    const auto toButton = [](Uint8 button) {
+        return button == SDL_BUTTON_RIGHT    ? TMouseButton::Right
+               : button == SDL_BUTTON_MIDDLE ? TMouseButton::Middle
+                                             : TMouseButton::Left;
+    };
+    switch (e.type) {
+    case SDL_QUIT:
+        event.Kind = TEventKind::Quit;
+        return true;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            m_focused = true;
+            event.Kind = TEventKind::FocusGained;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            m_focused = false;
+            event.Kind = TEventKind::FocusLost;
+            return true;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            m_minimized = true;
+            return false;
+        case SDL_WINDOWEVENT_RESTORED:
+            m_minimized = false;
+            UpdateViewport();
+            event.Kind = TEventKind::Expose;
+            return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            UpdateViewport();
+            event.Kind = TEventKind::Expose;
+            return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+            event.Kind = TEventKind::Expose;
+            return true;
+        default:
+            return false;
+        }
+    case SDL_KEYDOWN:
+        if (e.key.repeat) {
+            return false;
+        }
+        event.Kind = TEventKind::KeyDown;
+        switch (e.key.keysym.scancode) {
+        case SDL_SCANCODE_ESCAPE:
+            event.Key = TKey::Escape;
+            break;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            event.Key = TKey::Enter;
+            break;
+        case SDL_SCANCODE_SPACE:
+            event.Key = TKey::Space;
+            break;
+        default:
+            event.Key = TKey::Other;
+            break;
+        }
+        return true;
+    case SDL_MOUSEMOTION:
+        event.Kind = TEventKind::MouseMove;
+        toBuffer(e.motion.x, e.motion.y);
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT &&
+            e.button.button != SDL_BUTTON_MIDDLE) {
+            return false;
+        }
+        event.Kind = e.type == SDL_MOUSEBUTTONDOWN ? TEventKind::MouseDown : TEventKind::MouseUp;
+        event.Button = toButton(e.button.button);
+        toBuffer(e.button.x, e.button.y);
+        return true;
+    case SDL_CONTROLLERDEVICEADDED:
+        if (!m_controller) {
+            m_controller = SDL_GameControllerOpen(e.cdevice.which);
+        }
+        return false;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (m_controller &&
+            SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(m_controller)) == e.cdevice.which) {
+            SDL_GameControllerClose(m_controller);
+            m_controller = nullptr;
+            // Take the next one still plugged in, if any.
+            for (int i = 0; i < SDL_NumJoysticks() && !m_controller; ++i) {
+                if (SDL_IsGameController(i)) {
+                    m_controller = SDL_GameControllerOpen(i);
+                }
+            }
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input
+
+TInputStates TSdlPlatform::PollInputStates() {
+    if (!m_focused) {
+        return 0;
+    }
+    SDL_PumpEvents();
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    TInputStates states = 0;
+    const auto bind = [&](int state, std::initializer_list<SDL_Scancode> scancodes) {
+        for (const SDL_Scancode scancode : scancodes) {
+            if (keys[scancode]) {
+                states |= StateBit(state);
+            }
+        }
+    };
+    bind(isUp, {SDL_SCANCODE_K, SDL_SCANCODE_UP, SDL_SCANCODE_KP_8});
+    bind(isDown, {SDL_SCANCODE_J, SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2});
+    bind(isLeft, {SDL_SCANCODE_H, SDL_SCANCODE_LEFT, SDL_SCANCODE_KP_4});
+    bind(isRight, {SDL_SCANCODE_L, SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6});
+    bind(isButton1, {SDL_SCANCODE_Z, SDL_SCANCODE_SPACE});
+    bind(isButton2, {SDL_SCANCODE_X, SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER});
+    bind(isButton3, {SDL_SCANCODE_F12});
+    bind(isButton9, {SDL_SCANCODE_F2});
+    if (m_controller) {
+        constexpr int DeadZone = 32767 * 5 / 100;
+        const int axisX = SDL_GameControllerGetAxis(m_controller, SDL_CONTROLLER_AXIS_LEFTX);
+        const int axisY = SDL_GameControllerGetAxis(m_controller, SDL_CONTROLLER_AXIS_LEFTY);
+        const auto button = [&](SDL_GameControllerButton b) {
+            return SDL_GameControllerGetButton(m_controller, b) != 0;
+        };
+        if (button(SDL_CONTROLLER_BUTTON_DPAD_UP) || axisY < -DeadZone) {
+            states |= StateBit(isUp);
+        }
+        if (button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || axisY > DeadZone) {
+            states |= StateBit(isDown);
+        }
+        if (button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || axisX < -DeadZone) {
+            states |= StateBit(isLeft);
+        }
+        if (button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || axisX > DeadZone) {
+            states |= StateBit(isRight);
+        }
+        if (button(SDL_CONTROLLER_BUTTON_A)) {
+            states |= StateBit(isButton1);
+        }
+        if (button(SDL_CONTROLLER_BUTTON_B)) {
+            states |= StateBit(isButton2);
+        }
+    }
+    return states;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Presenting
+
+bool TSdlPlatform::SurfaceReady() {
+    return !m_minimized;
+}
+
+void TSdlPlatform::Present(const std::uint16_t* pixels) {
+    SDL_UpdateTexture(m_texture, nullptr, pixels, ScreenWidth * static_cast<int>(sizeof(std::uint16_t)));
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    const SDL_Rect target{m_outputViewport.Left, m_outputViewport.Top, m_outputViewport.Width,
+                          m_outputViewport.Height};
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, &target);
+    SDL_RenderPresent(m_renderer);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pointer, beep and text
+
+int TSdlPlatform::ShowCursor(bool show) {
+    m_cursorCounter += show ? 1 : -1;
+    SDL_ShowCursor(m_cursorCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return m_cursorCounter;
+}
+
+void TSdlPlatform::SetHandPointer(bool hand) {
+    if (SDL_Cursor* cursor = hand ? m_hand : m_arrow) {
+        SDL_SetCursor(cursor);
+    }
+}
+
+void TSdlPlatform::Beep() {
+    if (!m_audio) {
+        return;
+    }
+    // A short soft ding; beeps that pile up while erasing along a row are not stacked.
+    if (SDL_GetQueuedAudioSize(m_audio) > 0) {
+        SDL_ClearQueuedAudio(m_audio);
+    }
+    constexpr int Rate = 22050;
+    constexpr int Samples = Rate * 90 / 1000;
+    std::vector<Sint16> tone(Samples);
+    for (int i = 0; i < Samples; ++i) {
+        const double t = double(i) / Rate;
+        const double envelope = std::exp(-t * 40.0) * std::min(1.0, i / 60.0);
+        tone[i] = static_cast<Sint16>(9000.0 * envelope * std::sin(2 * M_PI * 880.0 * t));
+    }
+    SDL_QueueAudio(m_audio, tone.data(), static_cast<Uint32>(tone.size() * sizeof(Sint16)));
+}
+
+TTextMask TSdlPlatform::RenderText(std::string_view utf8) {
+    TTextMask mask;
+    if (!m_font || utf8.empty()) {
+        return mask;
+    }
+    const std::string text(utf8);
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(m_font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!rendered) {
+        return mask;
+    }
+    SDL_Surface* surface = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(rendered);
+    if (!surface) {
+        return mask;
+    }
+    mask.Width = surface->w;
+    mask.Height = surface->h;
+    mask.Alpha.resize(static_cast<std::size_t>(mask.Width) * mask.Height);
+    SDL_LockSurface(surface);
+    for (int y = 0; y < mask.Height; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                          static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        for (int x = 0; x < mask.Width; ++x) {
+            mask.Alpha[static_cast<std::size_t>(y) * mask.Width + x] = static_cast<std::uint8_t>(row[x] >> 24);
+        }
+    }
+    SDL_UnlockSurface(surface);
+    SDL_FreeSurface(surface);
+    return mask;
+}
+
+} // namespace mapedit

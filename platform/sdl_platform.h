@@ -1,0 +1,67 @@
+#pragma once
+#include "platform/letterbox.h"
+#include "platform/platform.h"
+
+#include <stdexcept>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Cursor;
+struct _TTF_Font;
+struct _SDL_GameController;
+
+namespace mapedit {
+
+// Raised when the display cannot be opened; the message says why.
+class TDisplayError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The editor on an SDL2 desktop: a full-screen window presenting the back buffer with vsync,
+// the keyboard and first game controller as input states, the system pointer, the beep and the
+// menu font. All of its state lives in this one object.
+class TSdlPlatform final : public IPlatform {
+public:
+    TSdlPlatform();
+    ~TSdlPlatform() override;
+    TSdlPlatform(const TSdlPlatform&) = delete;
+    TSdlPlatform& operator=(const TSdlPlatform&) = delete;
+
+    std::uint64_t NowMs() override;
+    bool WaitEvent(TEvent& event, int timeoutMs) override;
+    bool SurfaceReady() override;
+    TInputStates PollInputStates() override;
+    void Present(const std::uint16_t* pixels) override;
+    int ShowCursor(bool show) override;
+    void SetHandPointer(bool hand) override;
+    void Beep() override;
+    TTextMask RenderText(std::string_view utf8) override;
+
+    // Shows a message in a system message box where one can be shown.
+    static void ShowStartupError(const std::string& message);
+
+private:
+    bool Translate(const void* sdlEvent, TEvent& event);
+    void UpdateViewport();
+    void OpenAudio();
+    void OpenFont();
+
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    SDL_Cursor* m_arrow = nullptr;
+    SDL_Cursor* m_hand = nullptr;
+    _TTF_Font* m_font = nullptr;
+    _SDL_GameController* m_controller = nullptr;
+    unsigned m_audio = 0;
+    int m_cursorCounter = 0;
+    bool m_focused = true;
+    bool m_minimized = false;
+    TViewport m_windowViewport;
+    TViewport m_outputViewport;
+};
+
+} // namespace mapedit

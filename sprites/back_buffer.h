@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace mapedit {
+
+constexpr int ScreenWidth = 1024;
+constexpr int ScreenHeight = 768;
+
+// A colour as the pictures store it: red in the lowest byte, then green, then blue.
+using TColor = std::uint32_t;
+
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clNavy = 0x800000;
+constexpr TColor clGray = 0x808080;
+constexpr TColor clSilver = 0xC0C0C0;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clFuchsia = 0xFF00FF;
+constexpr TColor clBlue = 0xFF0000;
+constexpr TColor clYellow = 0x00FFFF;
+
+constexpr TColor RGB(int r, int g, int b) {
+    return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
+}
+
+// The display format of a 16-bit screen: 5 bits red, 6 green, 5 blue, by truncation.
+constexpr std::uint16_t ToRgb565(int r, int g, int b) {
+    return static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+constexpr std::uint16_t ToRgb565(TColor c) {
+    return ToRgb565(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                    static_cast<int>((c >> 16) & 0xFF));
+}
+
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+};
+
+// The editor's 1024 x 768 back buffer of RGB565 pixels; every frame is drawn here and then
+// presented.
+class TBackBuffer {
+public:
+    TBackBuffer() : m_pixels(static_cast<std::size_t>(ScreenWidth) * ScreenHeight, 0) {}
+
+    void Fill(std::uint16_t pixel);
+    // Fills a rectangle, clipped to the buffer.
+    void FillRect(const TRect& rect, std::uint16_t pixel);
+
+    std::uint16_t At(int x, int y) const { return m_pixels[Index(x, y)]; }
+    std::uint16_t& At(int x, int y) { return m_pixels[Index(x, y)]; }
+    std::uint16_t* Row(int y) { return m_pixels.data() + Index(0, y); }
+    const std::uint16_t* Row(int y) const { return m_pixels.data() + Index(0, y); }
+    const std::uint16_t* Data() const { return m_pixels.data(); }
+
+private:
+    static std::size_t Index(int x, int y) {
+        return static_cast<std::size_t>(y) * ScreenWidth + static_cast<std::size_t>(x);
+    }
+    std::vector<std::uint16_t> m_pixels;
+};
+
+} // namespace mapedit

@@ -1,0 +1,236 @@
+#include "sprites/sprite.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace mapedit {
+
+namespace {
+
+int Trunc(double value) {
+    return static_cast<int>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
+}
+
+bool OverlapsSurface(const TRect& r) {
+    return r.Left < ScreenWidth && r.Right > 0 && r.Top < ScreenHeight && r.Bottom > 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TSprite
+
+void TSprite::SetZ(int z) {
+    if (z == m_z) {
+        return;
+    }
+    if (m_engine) {
+        m_engine->RemoveFromDrawingOrder(this);
+        m_z = z;
+        m_engine->InsertIntoDrawingOrder(this);
+    } else {
+        m_z = z;
+    }
+}
+
+void TSprite::Kill() {
+    if (m_dead) {
+        return;
+    }
+    m_dead = true;
+    if (m_engine) {
+        m_engine->QueueDead(this);
+    }
+}
+
+void TSprite::Advance(int) {}
+
+void TSprite::Render(TBackBuffer&) {}
+
+TRect TSprite::GetBounds() const {
+    const int left = Trunc(X);
+    const int top = Trunc(Y);
+    return {left, top, left + Width, top + Height};
+}
+
+// ---------------------------------------------------------------------------------------------
+// TImageSprite
+
+TRect TImageSprite::GetBounds() const {
+    return TSprite::GetBounds();
+}
+
+void TImageSprite::Render(TBackBuffer& buffer) {
+    if (!Image) {
+        return;
+    }
+    const TRect bounds = GetBounds();
+    // A picture smaller than its sprite is centred in it; C++ division truncates toward zero.
+    const int left = bounds.Left + (Width - Image->Width()) / 2;
+    const int top = bounds.Top + (Height - Image->Height()) / 2;
+    Image->Draw(buffer, left, top, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TBackgroundSprite
+
+void TBackgroundSprite::SetMapSize(int columns, int rows) {
+    if (columns <= 0 || rows <= 0) {
+        columns = 0;
+        rows = 0;
+    }
+    m_columns = columns;
+    m_rows = rows;
+    m_chips.assign(static_cast<std::size_t>(columns) * rows, 0);
+}
+
+TRect TBackgroundSprite::GetBounds() const {
+    if (Tile) {
+        return {0, 0, ScreenWidth, ScreenHeight};
+    }
+    const int left = Trunc(X);
+    const int top = Trunc(Y);
+    const int width = Image ? Image->Width() * m_columns : 0;
+    const int height = Image ? Image->Height() * m_rows : 0;
+    return {left, top, left + width, top + height};
+}
+
+void TBackgroundSprite::DrawMapAt(TBackBuffer& buffer, int left, int top) const {
+    const int w = Image->Width();
+    const int h = Image->Height();
+    for (int row = 0; row < m_rows; ++row) {
+        for (int column = 0; column < m_columns; ++column) {
+            Image->Draw(buffer, left + column * w, top + row * h,
+                        m_chips[static_cast<std::size_t>(row) * m_columns + column]);
+        }
+    }
+}
+
+void TBackgroundSprite::Render(TBackBuffer& buffer) {
+    if (!Image || m_columns < 1 || m_rows < 1) {
+        return;
+    }
+    if (!Tile) {
+        DrawMapAt(buffer, Trunc(X), Trunc(Y));
+        return;
+    }
+    // One repetition has its corner at (trunc X, trunc Y); start at the last repetition that
+    // still reaches into the surface from the left and top.
+    const long long mapWidth = static_cast<long long>(Image->Width()) * m_columns;
+    const long long mapHeight = static_cast<long long>(Image->Height()) * m_rows;
+    const long long originX = static_cast<long long>(std::trunc(std::fmod(X, double(mapWidth))));
+    const long long originY = static_cast<long long>(std::trunc(std::fmod(Y, double(mapHeight))));
+    long long startX = ((originX % mapWidth) + mapWidth) % mapWidth;
+    long long startY = ((originY % mapHeight) + mapHeight) % mapHeight;
+    if (startX > 0) {
+        startX -= mapWidth;
+    }
+    if (startY > 0) {
+        startY -= mapHeight;
+    }
+    for (long long y = startY; y < ScreenHeight; y += mapHeight) {
+        for (long long x = startX; x < ScreenWidth; x += mapWidth) {
+            DrawMapAt(buffer, static_cast<int>(x), static_cast<int>(y));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSpriteEngine
+
+TSpriteEngine::~TSpriteEngine() {
+    m_drawingOrder.clear();
+    m_deadQueue.clear();
+    m_creationOrder.clear();
+}
+
+void TSpriteEngine::Adopt(std::unique_ptr<TSprite> sprite) {
+    TSprite* raw = sprite.get();
+    raw->m_engine = this;
+    m_creationOrder.push_back(std::move(sprite));
+    raw->m_creationPlace = std::prev(m_creationOrder.end());
+    raw->m_z = 0;
+    InsertIntoDrawingOrder(raw);
+}
+
+void TSpriteEngine::InsertIntoDrawingOrder(TSprite* sprite) {
+    sprite->m_drawStamp = m_nextStamp++;
+    m_drawingOrder.insert({sprite->m_z, sprite->m_drawStamp, sprite});
+}
+
+void TSpriteEngine::RemoveFromDrawingOrder(TSprite* sprite) {
+    m_drawingOrder.erase({sprite->m_z, sprite->m_drawStamp, sprite});
+}
+
+void TSpriteEngine::QueueDead(TSprite* sprite) {
+    m_deadQueue.push_back(sprite);
+}
+
+void TSpriteEngine::Destroy(TSprite* sprite) {
+    assert(sprite && sprite->m_engine == this && "destroying a sprite of another engine");
+    assert(!m_advancing && "sprites are killed, not destroyed, during AdvanceAll");
+    RemoveFromDrawingOrder(sprite);
+    if (sprite->m_dead) {
+        // Rare: a killed sprite destroyed before its release. Kills are few per tick.
+        const auto queued = std::find(m_deadQueue.begin(), m_deadQueue.end(), sprite);
+        if (queued != m_deadQueue.end()) {
+            m_deadQueue.erase(queued);
+        }
+    }
+    m_creationOrder.erase(sprite->m_creationPlace);
+}
+
+void TSpriteEngine::ReleaseDead() {
+    while (!m_deadQueue.empty()) {
+        TSprite* sprite = m_deadQueue.back();
+        m_deadQueue.pop_back();
+        sprite->m_dead = false; // keeps Destroy from looking for it in the queue
+        Destroy(sprite);
+    }
+}
+
+void TSpriteEngine::AdvanceAll(int moveCount) {
+    m_advancing = true;
+    const std::size_t n = m_creationOrder.size();
+    auto it = m_creationOrder.begin();
+    for (std::size_t i = 0; i < n; ++i, ++it) {
+        TSprite* sprite = it->get();
+        if (sprite->Moving) {
+            sprite->Advance(moveCount);
+        }
+    }
+    m_advancing = false;
+}
+
+void TSpriteEngine::RenderAll(TBackBuffer& buffer) {
+    if (!SurfaceReady) {
+        return;
+    }
+    for (const TDrawKey& key : m_drawingOrder) {
+        TSprite* sprite = key.Sprite;
+        if (sprite->Visible && OverlapsSurface(sprite->GetBounds())) {
+            sprite->Render(buffer);
+        }
+    }
+}
+
+std::vector<TSprite*> TSpriteEngine::DrawingOrder() const {
+    std::vector<TSprite*> order;
+    order.reserve(m_drawingOrder.size());
+    for (const TDrawKey& key : m_drawingOrder) {
+        order.push_back(key.Sprite);
+    }
+    return order;
+}
+
+std::vector<TSprite*> TSpriteEngine::CreationOrder() const {
+    std::vector<TSprite*> order;
+    order.reserve(m_creationOrder.size());
+    for (const auto& sprite : m_creationOrder) {
+        order.push_back(sprite.get());
+    }
+    return order;
+}
+
+} // namespace mapedit

@@ -1,0 +1,144 @@
+#pragma once
+#include "sprites/back_buffer.h"
+#include "sprites/picture_list.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <set>
+#include <vector>
+
+// Sections: TSprite (base) - TImageSprite - TBackgroundSprite - TSpriteEngine
+
+namespace mapedit {
+
+class TSpriteEngine;
+
+// Anything the editor shows. The engine owns every sprite; all other references to one do not.
+class TSprite {
+public:
+    TSprite() = default;
+    TSprite(const TSprite&) = delete;
+    TSprite& operator=(const TSprite&) = delete;
+    virtual ~TSprite() = default;
+
+    double X = 0;
+    double Y = 0;
+    int Width = 0;
+    int Height = 0;
+    bool Moving = true;
+    bool Visible = true;
+
+    int Z() const { return m_z; }
+    // Re-sorts the sprite in the drawing order; setting the value it already has keeps its place.
+    void SetZ(int z);
+    bool Dead() const { return m_dead; }
+    // Queues the sprite for release at the start of the next tick; a second call does nothing.
+    void Kill();
+
+    virtual void Advance(int moveCount);
+    virtual void Render(TBackBuffer& buffer);
+    virtual TRect GetBounds() const;
+
+protected:
+    TSpriteEngine* Engine() const { return m_engine; }
+
+private:
+    friend class TSpriteEngine;
+    TSpriteEngine* m_engine = nullptr;
+    int m_z = 0;
+    bool m_dead = false;
+    // Drawing-order key: among equal Z the sprite inserted last has the highest stamp and is
+    // drawn first.
+    std::uint64_t m_drawStamp = 0;
+    std::list<std::unique_ptr<TSprite>>::iterator m_creationPlace;
+};
+
+// A sprite that shows frame 0 of one picture, centred in its Width x Height.
+class TImageSprite : public TSprite {
+public:
+    const TPicture* Image = nullptr;
+
+    void Render(TBackBuffer& buffer) override;
+    TRect GetBounds() const override;
+};
+
+// A sprite that draws a chip map of picture frames, once or tiled over the whole surface.
+class TBackgroundSprite : public TSprite {
+public:
+    const TPicture* Image = nullptr;
+    bool Tile = false;
+
+    // The chip map becomes columns x rows cells, all 0; a size of 0 or less gives 0 x 0.
+    void SetMapSize(int columns, int rows);
+    int MapWidth() const { return m_columns; }
+    int MapHeight() const { return m_rows; }
+    int& Chip(int column, int row) { return m_chips[static_cast<std::size_t>(row) * m_columns + column]; }
+
+    void Render(TBackBuffer& buffer) override;
+    TRect GetBounds() const override;
+
+private:
+    void DrawMapAt(TBackBuffer& buffer, int left, int top) const;
+    int m_columns = 0;
+    int m_rows = 0;
+    std::vector<int> m_chips;
+};
+
+// The engine root: keeps the creation order for updates, the Z order for drawing and the queue
+// of killed sprites. Insertion, re-sorting and removal cost O(log n), never a walk over all.
+class TSpriteEngine {
+public:
+    TSpriteEngine() = default;
+    TSpriteEngine(const TSpriteEngine&) = delete;
+    TSpriteEngine& operator=(const TSpriteEngine&) = delete;
+    ~TSpriteEngine();
+
+    // Creates a sprite: last in creation order, inserted into the drawing order with Z 0.
+    template <typename T, typename... Args> T* Create(Args&&... args) {
+        auto sprite = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = sprite.get();
+        Adopt(std::move(sprite));
+        return raw;
+    }
+
+    // Destroys a sprite at once: it is neither advanced nor drawn again.
+    void Destroy(TSprite* sprite);
+    // Destroys the killed sprites, the last killed first.
+    void ReleaseDead();
+    // Advances the first n sprites in creation order, n read before the walk.
+    void AdvanceAll(int moveCount);
+    // Draws the visible sprites in Z order that overlap the surface.
+    void RenderAll(TBackBuffer& buffer);
+
+    bool SurfaceReady = true;
+    std::size_t Count() const { return m_creationOrder.size(); }
+    std::size_t DeadCount() const { return m_deadQueue.size(); }
+    // The sprites in drawing order, first drawn first.
+    std::vector<TSprite*> DrawingOrder() const;
+    std::vector<TSprite*> CreationOrder() const;
+
+private:
+    friend class TSprite;
+    struct TDrawKey {
+        int Z;
+        std::uint64_t Stamp;
+        TSprite* Sprite;
+        bool operator<(const TDrawKey& other) const {
+            return Z != other.Z ? Z < other.Z : Stamp > other.Stamp;
+        }
+    };
+
+    void Adopt(std::unique_ptr<TSprite> sprite);
+    void InsertIntoDrawingOrder(TSprite* sprite);
+    void RemoveFromDrawingOrder(TSprite* sprite);
+    void QueueDead(TSprite* sprite);
+
+    std::list<std::unique_ptr<TSprite>> m_creationOrder;
+    std::set<TDrawKey> m_drawingOrder;
+    std::vector<TSprite*> m_deadQueue;
+    std::uint64_t m_nextStamp = 1;
+    bool m_advancing = false;
+};
+
+} // namespace mapedit
