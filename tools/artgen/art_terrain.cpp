@@ -1,0 +1,263 @@
+#include "art.h"
+#include "art_util.h"
+
+using namespace Art;
+
+// [SECTION] Walls and ladder
+
+void PaintBricks(Canvas& c) {
+    // Four courses of 16 x 8 bricks, every other course shifted by half a brick, so the
+    // wall joins seamlessly with its neighbours in both directions.
+    constexpr Rgb Mortar = Pal::DarkGrey;
+    c.FillRect(0, 0, 32, 32, Mortar);
+    for (int course = 0; course < 4; ++course) {
+        const int top = course * 8 + 1;
+        const int shift = course % 2 == 0 ? 0 : 8;
+        for (int b = -1; b < 2; ++b) {
+            const int left = shift + b * 16 + 1;
+            Noise noise(static_cast<std::uint32_t>(course * 7 + b + 11));
+            for (int y = top; y < top + 7; ++y) {
+                for (int x = left; x < left + 15; ++x) {
+                    Rgb tone = Pal::Red;
+                    if (y == top || x == left)
+                        tone = Pal::Pink;
+                    if (y == top + 6 || x == left + 14)
+                        tone = Pal::DarkBrown;
+                    c.Put(((x % 32) + 32) % 32, y, tone);
+                }
+            }
+            for (int k = 0; k < 3; ++k) {
+                const int x = left + 2 + noise.Below(11);
+                const int y = top + 1 + noise.Below(5);
+                c.Put(((x % 32) + 32) % 32, y, k == 0 ? Pal::Pink : Pal::Brown);
+            }
+        }
+    }
+}
+
+void PaintLadder(Canvas& c) {
+    // Two rails and four rungs; the rungs repeat every 8 pixels so ladders stack.
+    for (int y = 0; y < 32; ++y) {
+        for (int rail : {6, 23}) {
+            c.Put(rail, y, Pal::Tan);
+            c.Put(rail + 1, y, Pal::Brown);
+            c.Put(rail + 2, y, Pal::DarkBrown);
+        }
+    }
+    for (int rung = 0; rung < 4; ++rung) {
+        const int y = rung * 8 + 3;
+        c.HLine(9, 22, y, Pal::Tan);
+        c.HLine(9, 22, y + 1, Pal::Brown);
+        c.Put(9, y + 1, Pal::DarkBrown);
+        c.Put(22, y, Pal::Brown);
+    }
+    c.Outline(Pal::Ink);
+}
+
+void PaintConcrete(Canvas& c) {
+    // A cast slab: bevelled edge, gravel speckles, a hairline crack. The four corner
+    // pixels stay transparent, so neighbouring slabs show a seam where they meet.
+    c.BevelRect(0, 0, 32, 32, {Pal::Charcoal, Pal::Grey, Pal::Steel}, 1);
+    c.HLine(1, 30, 1, Hex(0x9badb7));
+    c.HLine(2, 30, 30, Pal::DarkGrey);
+    c.VLine(30, 2, 30, Pal::DarkGrey);
+    Noise noise(3);
+    for (int k = 0; k < 46; ++k) {
+        const int x = 3 + noise.Below(26);
+        const int y = 3 + noise.Below(26);
+        const int pick = noise.Below(4);
+        c.Put(x, y, pick == 0 ? Pal::Steel : pick == 3 ? Pal::Charcoal : Pal::DarkGrey);
+    }
+    for (auto [x, y] : {std::pair{19, 6}, {20, 7}, {20, 8}, {21, 9}, {21, 10}, {22, 11}, {23, 11}})
+        c.Put(x, y, Pal::Charcoal);
+    for (auto [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}})
+        c.Erase(x, y);
+}
+
+void PaintIron(Canvas& c) {
+    // A riveted steel plate with a brushed sheen. Its greys stay clear of the silver key.
+    c.BevelRect(0, 0, 32, 32, {Pal::DarkGrey, Pal::Steel, Pal::Ice}, 2);
+    c.HLine(2, 29, 29, Pal::Grey);
+    c.VLine(29, 2, 29, Pal::Grey);
+    for (int k = 0; k < 3; ++k) {
+        const int base = 9 + k * 6;
+        for (int t = 0; t < 6; ++t)
+            c.Put(base + t, 22 - t - (k == 1 ? 4 : 0), k == 1 ? Pal::Ice : Hex(0xcbdbfc));
+    }
+    for (auto [x, y] : {std::pair{4, 4}, {26, 4}, {4, 26}, {26, 26}, {15, 4}, {15, 26}}) {
+        c.Put(x, y, Pal::Ice);
+        c.Put(x + 1, y, Pal::Grey);
+        c.Put(x, y + 1, Pal::Grey);
+        c.Put(x + 1, y + 1, Pal::DarkGrey);
+    }
+    for (auto [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}})
+        c.Erase(x, y);
+}
+
+// [SECTION] Pipes
+
+namespace {
+
+enum Side { Left = 1, Right = 2, Up = 4, Down = 8 };
+
+constexpr double PipeRadius = 9;
+constexpr double FlangeRadius = 11.5;
+constexpr PointF Light{-0.7071, -0.7071};
+
+// Colour of a point of the pipe's surface, from its offset from the pipe's axis (length
+// up to 1): the side facing the light is bright.
+Rgb PipeTone(double ox, double oy) {
+    const double r = std::sqrt(ox * ox + oy * oy);
+    if (r > 0.9)
+        return Pal::Ink;
+    const double lit = ox * Light.X + oy * Light.Y;
+    if (lit > 0.3 && lit < 0.7)
+        return Pal::LightGreen;
+    if (lit < -0.5)
+        return Pal::Olive;
+    return Pal::Green;
+}
+
+Rgb FlangeTone(double ox, double oy) {
+    const double r = std::sqrt(ox * ox + oy * oy);
+    if (r > 0.92)
+        return Pal::Ink;
+    const double lit = ox * Light.X + oy * Light.Y;
+    if (lit > 0.35)
+        return Pal::Moss;
+    if (lit < -0.4)
+        return Pal::DarkOlive;
+    return Pal::Olive;
+}
+
+void StraightPiece(Canvas& c, bool horizontal, int from, int to) {
+    for (int a = from; a <= to; ++a) {
+        for (int b = 0; b < 32; ++b) {
+            const double off = (b + 0.5 - 16) / PipeRadius;
+            if (std::abs(off) > 1)
+                continue;
+            if (horizontal)
+                c.Put(a, b, PipeTone(0, off));
+            else
+                c.Put(b, a, PipeTone(off, 0));
+        }
+    }
+}
+
+// A quarter bend around the cell corner (cx, cy).
+void Bend(Canvas& c, double cx, double cy) {
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const double dx = x + 0.5 - cx;
+            const double dy = y + 0.5 - cy;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            const double s = (d - 16) / PipeRadius;
+            if (std::abs(s) <= 1)
+                c.Put(x, y, PipeTone(dx / d * s, dy / d * s));
+        }
+    }
+}
+
+// A bolted flange, 3 pixels deep, where the pipe leaves the cell.
+void Flange(Canvas& c, Side side) {
+    for (int depth = 0; depth < 3; ++depth) {
+        for (int b = 0; b < 32; ++b) {
+            const double off = (b + 0.5 - 16) / FlangeRadius;
+            if (std::abs(off) > 1)
+                continue;
+            switch (side) {
+            case Left:
+                c.Put(depth, b, FlangeTone(0, off));
+                break;
+            case Right:
+                c.Put(31 - depth, b, FlangeTone(0, off));
+                break;
+            case Up:
+                c.Put(b, depth, FlangeTone(off, 0));
+                break;
+            case Down:
+                c.Put(b, 31 - depth, FlangeTone(off, 0));
+                break;
+            }
+        }
+    }
+    const int bolts[2] = {8, 23};
+    for (int b : bolts) {
+        if (side == Left || side == Right)
+            c.Put(side == Left ? 1 : 30, b, Pal::Tan);
+        else
+            c.Put(b, side == Up ? 1 : 30, Pal::Tan);
+    }
+}
+
+// The square collar of a T or cross fitting.
+void Collar(Canvas& c) {
+    c.BevelRect(5, 5, 22, 22, {Pal::DarkOlive, Pal::Olive, Pal::Moss}, 2);
+    c.FrameRect(4, 4, 24, 24, Pal::Ink);
+    for (auto [x, y] : {std::pair{8, 8}, {23, 8}, {8, 23}, {23, 23}}) {
+        c.Put(x, y, Pal::Tan);
+        c.Put(x + 1, y + 1, Pal::DarkBrown);
+    }
+    c.FillCircle(16, 16, 4.5, Pal::Green);
+    c.FillCircle(15.5, 15.5, 2, Pal::LightGreen);
+}
+
+} // namespace
+
+void PaintPipe(Canvas& c, int kind) {
+    // Kinds: 1 horizontal, 2 vertical, 3 to 6 the elbows (right-down, left-down, right-up,
+    // left-up), 7 a T (left, right, down), 8 a cross. Pieces 1 to 4 and 8 are opaque and
+    // stand on a dark wall.
+    static const int openSides[9] = {0,
+                                     Left | Right,
+                                     Up | Down,
+                                     Right | Down,
+                                     Left | Down,
+                                     Right | Up,
+                                     Left | Up,
+                                     Left | Right | Down,
+                                     Left | Right | Up | Down};
+    const int sides = openSides[kind];
+    const bool opaque = kind <= 4 || kind == 8;
+    if (opaque) {
+        c.FillRect(0, 0, 32, 32, Pal::Ink);
+        for (int y = 0; y < 32; y += 4)
+            for (int x = (y / 4) % 2 * 4; x < 32; x += 8)
+                c.Put(x, y, Pal::Indigo);
+    }
+    switch (kind) {
+    case 1:
+        StraightPiece(c, true, 0, 31);
+        break;
+    case 2:
+        StraightPiece(c, false, 0, 31);
+        break;
+    case 3:
+        Bend(c, 32, 32);
+        break;
+    case 4:
+        Bend(c, 0, 32);
+        break;
+    case 5:
+        Bend(c, 32, 0);
+        break;
+    case 6:
+        Bend(c, 0, 0);
+        break;
+    case 7:
+        StraightPiece(c, false, 16, 31);
+        StraightPiece(c, true, 0, 31);
+        Collar(c);
+        break;
+    case 8:
+        StraightPiece(c, false, 0, 31);
+        StraightPiece(c, true, 0, 31);
+        Collar(c);
+        break;
+    default:
+        break;
+    }
+    for (Side side : {Left, Right, Up, Down})
+        if (sides & side)
+            Flange(c, side);
+}

@@ -1,0 +1,113 @@
+// artgen: draws the pictures of the editor's three picture lists.
+//
+//   artgen [--out DIR]      writes DIR/<list>/<NNN>.png and DIR/manifest.txt
+//   artgen --sheet FILE     writes a contact sheet of every picture at 2x
+#include "contact_sheet.h"
+#include "picture_lists.h"
+#include "png_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#ifndef ARTGEN_DEFAULT_OUT
+#define ARTGEN_DEFAULT_OUT ""
+#endif
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: artgen [--out DIR] | artgen --sheet FILE.png\n");
+    return 2;
+}
+
+std::string FileName(int index) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%03d.png", index);
+    return name;
+}
+
+bool WriteManifest(const std::filesystem::path& path, const std::vector<FinishedPicture>& pictures) {
+    std::ofstream out(path, std::ios::binary);
+    out << "# mapedit picture lists: one picture per line, lists and pictures in list order.\n"
+           "# list\tindex\tname\twidth\theight\ttransparent\ttransparentColor (Delphi TColor)\n"
+           "# The picture of a line is <list>/<index as 3 digits>.png beside this file.\n";
+    for (const FinishedPicture& p : pictures) {
+        const PictureSpec& s = *p.Spec;
+        out << s.List << '\t' << s.Index << '\t' << s.Name << '\t' << s.Width << '\t' << s.Height
+            << '\t' << (s.Transparent ? 1 : 0) << '\t' << s.TransparentColor << '\n';
+    }
+    return static_cast<bool>(out.flush());
+}
+
+int WriteAssets(const std::filesystem::path& outDir, const std::vector<FinishedPicture>& pictures) {
+    std::error_code ec;
+    for (const char* list : {"DXImageCursor", "ItemList", "DXImage"}) {
+        std::filesystem::create_directories(outDir / list, ec);
+        if (ec) {
+            std::fprintf(stderr, "artgen: cannot create %s: %s\n", (outDir / list).c_str(),
+                         ec.message().c_str());
+            return 1;
+        }
+    }
+    for (const FinishedPicture& p : pictures) {
+        const PictureSpec& s = *p.Spec;
+        const std::string error = WritePng((outDir / s.List / FileName(s.Index)).string(),
+                                           s.Width, s.Height, p.Pixels);
+        if (!error.empty()) {
+            std::fprintf(stderr, "artgen: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    if (!WriteManifest(outDir / "manifest.txt", pictures)) {
+        std::fprintf(stderr, "artgen: cannot write %s\n", (outDir / "manifest.txt").c_str());
+        return 1;
+    }
+    std::printf("artgen: %zu pictures written to %s\n", pictures.size(), outDir.c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string outDir = ARTGEN_DEFAULT_OUT;
+    std::string sheet;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--out" && i + 1 < argc)
+            outDir = argv[++i];
+        else if (arg == "--sheet" && i + 1 < argc)
+            sheet = argv[++i];
+        else
+            return Usage();
+    }
+
+    std::vector<FinishedPicture> pictures;
+    int broken = 0;
+    for (const PictureSpec& spec : AllPictures()) {
+        pictures.push_back(Finish(spec));
+        if (!pictures.back().Error.empty()) {
+            std::fprintf(stderr, "artgen: %s %s: %s\n", spec.List.c_str(), spec.Name.c_str(),
+                         pictures.back().Error.c_str());
+            ++broken;
+        }
+    }
+    if (broken > 0)
+        return 1;
+
+    if (!sheet.empty()) {
+        const std::string error = WriteContactSheet(sheet, pictures);
+        if (!error.empty()) {
+            std::fprintf(stderr, "artgen: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (outDir.empty()) {
+        std::fprintf(stderr, "artgen: no default assets folder was built in; give --out DIR\n");
+        return 2;
+    }
+    return WriteAssets(outDir, pictures);
+}
