@@ -37,6 +37,29 @@ std::string FindMenuFontFile() {
     return path;
 }
 
+// True when the renderer draws through an OpenGL that the CPU emulates.
+bool RunsOnSoftwareGl(SDL_Renderer* renderer) {
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+        return false; // the user chose the renderer
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+        std::string_view(info.name).rfind("opengl", 0) != 0) {
+        return false;
+    }
+    using TGetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned GlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<TGetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(GlRenderer) : nullptr;
+    if (!name) {
+        return false;
+    }
+    const std::string_view renderer_name(reinterpret_cast<const char*>(name));
+    return renderer_name.find("llvmpipe") != std::string_view::npos ||
+           renderer_name.find("softpipe") != std::string_view::npos ||
+           renderer_name.find("Software Rasterizer") != std::string_view::npos;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -56,6 +79,12 @@ TSdlPlatform::TSdlPlatform() {
         throw TDisplayError("cannot open the editor's window: " + error);
     }
     m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (m_renderer && RunsOnSoftwareGl(m_renderer)) {
+        // GL emulated on the CPU (an X server without a GPU, such as Xvfb) costs far more per
+        // frame than SDL's own software renderer, which copies the frame straight to the window.
+        SDL_DestroyRenderer(m_renderer);
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!m_renderer) {
         m_renderer = SDL_CreateRenderer(m_window, -1, 0);
     }

@@ -9,8 +9,8 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Cursor;
-struct _TTF_Font;
-struct _SDL_GameController;
+struct _TTF_Font; // NOLINT(bugprone-reserved-identifier): SDL_ttf's own tag name
+struct _SDL_GameController; // NOLINT(bugprone-reserved-identifier): SDL's own tag name
 
 namespace mapedit {
 

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# clang-tidy and cppcheck over the project's own code, with the compile commands of a build.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+cd "$root"
+sources=$(ls app/*.cpp map/*.cpp editing/*.cpp palette/*.cpp platform/*.cpp sprites/*.cpp)
+
+echo "clang-tidy: $(echo "$sources" | wc -w) files"
+echo "$sources" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>&1 |
+    grep -v -E '^[0-9]+ warnings? generated|^Suppressed|^Use -header-filter|^$' | tee /tmp/clang-tidy.log
+if grep -q -E 'error:|warning:' /tmp/clang-tidy.log; then
+    echo "clang-tidy found problems"
+    exit 1
+fi
+
+echo "cppcheck"
+# cppcheck reads no system headers, so it takes std::array elements for integers
+# (CastIntegerToAddressAtReturn); clang-tidy, which does read them, covers that ground.
+cppcheck --std=c++20 --language=c++ --enable=warning,performance,portability \
+    --error-exitcode=1 --inline-suppr --quiet -I "$root" \
+    --suppress=missingIncludeSystem --suppress=CastIntegerToAddressAtReturn $sources
+echo "static checks passed"

@@ -1,0 +1,122 @@
+#pragma once
+#include "app/form.h"
+#include "app/menu_panel.h"
+#include "platform/fake_platform.h"
+#include "sprites/picture_loader.h"
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace mapedit::testing {
+
+// A headless editor for tests: a fresh form on a fake platform, started as the program starts
+// it, with its map files in a temporary folder of its own. Drive it as a user would: hold input
+// states for a number of ticks, move and press the mouse, open the menu and click its buttons.
+class TEditorHarness {
+public:
+    TEditorHarness() {
+        static std::atomic<int> counter{0};
+        Folder = std::filesystem::temp_directory_path() /
+                 ("mapedit-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(Folder);
+        std::filesystem::create_directories(Folder);
+        Form = std::make_unique<TForm1>(Platform, EmbeddedPictures(), Folder);
+        Form->FormActivate();
+    }
+    TEditorHarness(const TEditorHarness&) = delete;
+    TEditorHarness& operator=(const TEditorHarness&) = delete;
+    ~TEditorHarness() {
+        Form.reset();
+        std::error_code ignored;
+        std::filesystem::permissions(Folder, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(Folder, ignored);
+    }
+
+    TFakePlatform Platform;
+    std::filesystem::path Folder;
+    std::unique_ptr<TForm1> Form;
+
+    TForm1& F() { return *Form; }
+    TMapState& Map() { return Form->Map; }
+    TPositionCur& Cursor() { return *Form->PositionCur; }
+
+    // Holds `states` (bits of StateBit) for n ticks, then lets go.
+    void Hold(TInputStates states, int ticks = 1) {
+        Platform.Held = states;
+        for (int i = 0; i < ticks; ++i) {
+            Platform.Now += 50;
+            Form->DXTimerTimer(1);
+        }
+        Platform.Held = 0;
+    }
+    void Tick(int ticks = 1) { Hold(0, ticks); }
+
+    void Send(TEvent event) { Form->HandleEvent(event); }
+    void MoveMouse(int x, int y) {
+        TEvent e;
+        e.Kind = TEventKind::MouseMove;
+        e.X = x;
+        e.Y = y;
+        Send(e);
+    }
+    void PressMouse(int x, int y, TMouseButton button = TMouseButton::Left) {
+        TEvent e;
+        e.Kind = TEventKind::MouseDown;
+        e.Button = button;
+        e.X = x;
+        e.Y = y;
+        Send(e);
+    }
+    void ReleaseMouse(int x, int y, TMouseButton button = TMouseButton::Left) {
+        TEvent e;
+        e.Kind = TEventKind::MouseUp;
+        e.Button = button;
+        e.X = x;
+        e.Y = y;
+        Send(e);
+    }
+    // Moves the mouse to (x, y), lets one tick find the zone there, then clicks.
+    void ClickPanel(int x, int y, TMouseButton button = TMouseButton::Left) {
+        MoveMouse(x, y);
+        Tick();
+        PressMouse(x, y, button);
+        ReleaseMouse(x, y, button);
+    }
+    void Key(TKey key) {
+        TEvent e;
+        e.Kind = TEventKind::KeyDown;
+        e.Key = key;
+        Send(e);
+    }
+    // Clicks menu button SpeedButtonN at its centre (the menu must be open).
+    void ClickMenu(int speedButton) {
+        for (const TMenuButton& b : MenuButtons) {
+            if (b.Number == speedButton) {
+                const int x = b.Left + MenuButtonWidth / 2;
+                const int y = b.Top + MenuButtonHeight / 2;
+                MoveMouse(x, y);
+                PressMouse(x, y);
+                ReleaseMouse(x, y);
+                return;
+            }
+        }
+    }
+    // Esc, the command, "Продолжить".
+    void MenuCommand(int speedButton) {
+        Key(TKey::Escape);
+        ClickMenu(speedButton);
+        if (Form->ErrorBox().Visible()) {
+            return;
+        }
+        ClickMenu(1);
+    }
+
+    std::filesystem::path Inf() const { return Folder / "Map0.inf"; }
+    std::filesystem::path Nlr() const { return Folder / "Map0.nlr"; }
+};
+
+} // namespace mapedit::testing
