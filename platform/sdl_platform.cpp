@@ -6,6 +6,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 #include <vector>
 
 // Sections: start-up - events - input - presenting - pointer, beep and text
@@ -35,6 +40,25 @@ std::string FindMenuFontFile() {
     }
     FcPatternDestroy(pattern);
     return path;
+}
+
+// Milliseconds since the process was started, from the kernel's record of its start (10 ms
+// steps), so the time spent loading the program counts too.
+double ProcessAgeMs() {
+    std::ifstream statFile("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    const std::size_t afterName = stat.rfind(')');
+    if (afterName == std::string::npos) {
+        return -1;
+    }
+    std::istringstream fields(stat.substr(afterName + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    const double startSeconds = std::strtod(field.c_str(), nullptr) / double(::sysconf(_SC_CLK_TCK));
+    return (double(now.tv_sec) + double(now.tv_nsec) / 1e9 - startSeconds) * 1000.0;
 }
 
 // True when the renderer draws through an OpenGL that the CPU emulates.
@@ -68,6 +92,12 @@ bool RunsOnSoftwareGl(SDL_Renderer* renderer) {
 TSdlPlatform::TSdlPlatform() {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // Without a GPU render node any GL would be emulated on the CPU: present through SDL's own
+    // software renderer instead, which costs a second less at start and less in every frame.
+    const bool hasGpu = ::access("/dev/dri", F_OK) == 0 || SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (!hasGpu) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw TDisplayError(std::string("cannot open the display: ") + SDL_GetError());
     }
@@ -78,7 +108,8 @@ TSdlPlatform::TSdlPlatform() {
         SDL_Quit();
         throw TDisplayError("cannot open the editor's window: " + error);
     }
-    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_PRESENTVSYNC);
+    m_renderer = SDL_CreateRenderer(m_window, -1,
+                                    hasGpu ? SDL_RENDERER_PRESENTVSYNC : SDL_RENDERER_SOFTWARE);
     if (m_renderer && RunsOnSoftwareGl(m_renderer)) {
         // GL emulated on the CPU (an X server without a GPU, such as Xvfb) costs far more per
         // frame than SDL's own software renderer, which copies the frame straight to the window.
@@ -387,6 +418,13 @@ void TSdlPlatform::Present(const std::uint16_t* pixels) {
                           m_outputViewport.Height};
     SDL_RenderCopy(m_renderer, m_texture, nullptr, &target);
     SDL_RenderPresent(m_renderer);
+    if (m_firstPresent) {
+        m_firstPresent = false;
+        // For measuring start-up: MAPEDIT_REPORT_FIRST_FRAME=1 prints when the first frame showed.
+        if (const char* report = std::getenv("MAPEDIT_REPORT_FIRST_FRAME"); report && *report == '1') {
+            std::fprintf(stderr, "first-frame-ms=%.0f\n", ProcessAgeMs());
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -60,6 +60,7 @@ private:
     int m_cursorCounter = 0;
     bool m_focused = true;
     bool m_minimized = false;
+    bool m_firstPresent = true;
     TViewport m_windowViewport;
     TViewport m_outputViewport;
 };
