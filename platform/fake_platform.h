@@ -46,16 +46,19 @@ public:
         mask.Width = OverlayTextWidth(utf8);
         mask.Height = OverlayGlyphHeight;
         mask.Alpha.assign(static_cast<std::size_t>(mask.Width) * mask.Height, 0);
-        for (std::size_t i = 0; i < utf8.size(); ++i) {
-            const std::uint8_t* rows = OverlayGlyph(utf8[i]);
+        int penX = 0;
+        for (const char c : utf8) {
+            const std::uint8_t* rows = OverlayGlyph(c);
+            const int first = OverlayGlyphFirstColumn(c);
             for (int y = 0; y < OverlayGlyphHeight; ++y) {
-                for (int x = 0; x < OverlayGlyphWidth; ++x) {
+                for (int x = first; x < OverlayGlyphWidth; ++x) {
                     if ((rows[y] >> (4 - x)) & 1) {
                         mask.Alpha[static_cast<std::size_t>(y) * mask.Width +
-                                   i * OverlayGlyphAdvance + x] = 255;
+                                   static_cast<std::size_t>(penX + x - first)] = 255;
                     }
                 }
             }
+            penX += OverlayCharAdvance(c);
         }
         return mask;
     }

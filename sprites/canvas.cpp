@@ -12,19 +12,20 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
     int penX = x;
     for (const char c : text) {
         const std::uint8_t* rows = OverlayGlyph(c);
+        const int first = OverlayGlyphFirstColumn(c);
         for (int row = 0; row < OverlayGlyphHeight; ++row) {
             const int py = y + row;
             if (py < 0 || py >= ScreenHeight) {
                 continue;
             }
-            for (int column = 0; column < OverlayGlyphWidth; ++column) {
-                const int px = penX + column;
+            for (int column = first; column < OverlayGlyphWidth; ++column) {
+                const int px = penX + column - first;
                 if (px >= 0 && px < ScreenWidth && (rows[row] >> (4 - column)) & 1) {
                     m_buffer.At(px, py) = ink;
                 }
             }
         }
-        penX += OverlayGlyphAdvance;
+        penX += OverlayCharAdvance(c);
     }
 }
 

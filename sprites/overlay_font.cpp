@@ -121,8 +121,49 @@ const std::uint8_t* OverlayGlyph(char c) {
     return Glyphs[code - FirstGlyph];
 }
 
+namespace {
+
+// The inked columns of a glyph: first and one past the last; empty for a blank glyph.
+void InkColumns(char c, int& first, int& end) {
+    const std::uint8_t* rows = OverlayGlyph(c);
+    std::uint8_t used = 0;
+    for (int row = 0; row < OverlayGlyphHeight; ++row) {
+        used |= rows[row];
+    }
+    first = 0;
+    end = 0;
+    for (int x = 0; x < OverlayGlyphWidth; ++x) {
+        if ((used >> (4 - x)) & 1) {
+            if (end == 0) {
+                first = x;
+            }
+            end = x + 1;
+        }
+    }
+}
+
+} // namespace
+
+int OverlayGlyphFirstColumn(char c) {
+    int first = 0;
+    int end = 0;
+    InkColumns(c, first, end);
+    return first;
+}
+
+int OverlayCharAdvance(char c) {
+    int first = 0;
+    int end = 0;
+    InkColumns(c, first, end);
+    return end == 0 ? 3 : end - first + 1;
+}
+
 int OverlayTextWidth(std::string_view text) {
-    return static_cast<int>(text.size()) * OverlayGlyphAdvance;
+    int width = 0;
+    for (const char c : text) {
+        width += OverlayCharAdvance(c);
+    }
+    return width;
 }
 
 }  // namespace mapedit

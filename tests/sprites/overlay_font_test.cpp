@@ -89,14 +89,27 @@ TEST(OverlayFontTest, BytesOutsidePrintableAsciiShareAHollowBox) {
     }
 }
 
-TEST(OverlayFontTest, TextWidthIsOneAdvancePerCharacter) {
+TEST(OverlayFontTest, TextIsSpacedByInkedColumns) {
     struct Case {
         std::string_view text;
         int width;
     };
-    for (const Case& c : {Case{"", 0}, Case{"W", 6}, Case{" FPS: 20", 48}, Case{" ScrollMapX: -96 ", 102},
-                          Case{std::string_view("a\0b", 3), 18}, Case{"\xff\x01", 12}}) {
+    // Full-width glyphs advance 6, a space 3, narrow punctuation by its ink plus one.
+    for (const Case& c : {Case{"", 0}, Case{"W", 6}, Case{" ", 3}, Case{"WW W", 21},
+                          Case{"\xff\x01", 12}, Case{std::string_view("W\0W", 3), 18}}) {
         EXPECT_EQ(OverlayTextWidth(c.text), c.width) << c.text;
+    }
+    EXPECT_LT(OverlayCharAdvance('.'), OverlayCharAdvance('W'));
+    EXPECT_LT(OverlayCharAdvance('i'), OverlayCharAdvance('m'));
+}
+
+TEST(OverlayFontTest, EveryStatusLineFitsTheTextField) {
+    // The dark field under the status text ends before the tab column at x 128; lines start
+    // at x 10. These are the widest values each line can show.
+    for (const std::string_view line :
+         {" Mouse x,y: -1023 -767", " PosX, posY: 128 80", " DXTimer.Interval: 50",
+          " PositonCur.Paste: 66", " ScrMap: 65535", " MouseDown: false"}) {
+        EXPECT_LE(10 + OverlayTextWidth(line), 124) << line;
     }
 }
 

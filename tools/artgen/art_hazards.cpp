@@ -1,18 +1,474 @@
 #include "art.h"
 #include "art_util.h"
 
+#include <algorithm>
+#include <array>
+
 using namespace Art;
 
-void PaintFire(Canvas& c, int frame, int) { Placeholder(c, Pal::Orange, frame); }
-void PaintTurret(Canvas& c, int frame, int) { Placeholder(c, Pal::DarkGrey, frame); }
-void PaintCable(Canvas& c, int kind) { Placeholder(c, Pal::Tan, kind); }
-void PaintSpikes(Canvas& c, bool bloody) { Placeholder(c, bloody ? Pal::Red : Pal::Steel); }
-void PaintPress(Canvas& c, int frame, int) { Placeholder(c, Pal::Charcoal, frame); }
-void PaintGrinder(Canvas& c, int frame, int) { Placeholder(c, Pal::Steel, frame); }
-void PaintShock(Canvas& c, bool vertical, int frame, int) {
-    Placeholder(c, vertical ? Pal::Cyan : Pal::SkyBlue, frame);
+// [SECTION] Fire
+
+void PaintFire(Canvas& c, int frame, int count) {
+    // Three tongues of flame over a bed of embers; each tongue grows, shrinks and sways
+    // on its own phase, so all four frames differ and frame 3 leads back to frame 0.
+    const double t = Phase(frame, count);
+    struct Tongue {
+        double X, Height, Width, Phase;
+    };
+    const std::array<Tongue, 4> tongues{
+        {{10, 19, 6.5, 0.0}, {17, 25, 7.5, 0.35}, {24, 17, 6, 0.7}, {14, 14, 5, 0.5}}};
+    const std::array<std::pair<double, Rgb>, 3> layers{
+        {{1.0, Pal::Red}, {0.72, Pal::Orange}, {0.42, Pal::Yellow}}};
+    for (const auto& [scale, color] : layers) {
+        for (const Tongue& tongue : tongues) {
+            const double wave = std::sin(2 * Pi * (t + tongue.Phase));
+            const double height = (tongue.Height + 4 * wave) * scale;
+            const double sway = 2.5 * std::cos(2 * Pi * (t + tongue.Phase));
+            const double width = tongue.Width * (0.55 + 0.45 * scale);
+            for (int y = 0; y < 30; ++y) {
+                const double rise = (29.5 - y) / height; // 0 at the embers, 1 at the tip
+                if (rise < 0 || rise > 1)
+                    continue;
+                const double centre = tongue.X + sway * rise * rise;
+                const double half = width * std::pow(1 - rise, 0.75);
+                for (int x = 0; x < 32; ++x)
+                    if (std::abs(x + 0.5 - centre) <= half)
+                        c.Put(x, y, color);
+            }
+        }
+    }
+    // Sparks leave the tips and rise.
+    for (int k = 0; k < 3; ++k) {
+        const double climb = std::fmod(t + k / 3.0, 1.0);
+        const int x = Round(8 + k * 7 + 3 * std::sin(2 * Pi * (climb + k * 0.3)));
+        const int y = Round(9 - climb * 8);
+        c.Put(x, y, climb < 0.5 ? Pal::Yellow : Pal::Orange);
+    }
+    // Embers and two charred logs.
+    c.FillRect(3, 28, 26, 3, Pal::DarkBrown);
+    c.ThickLine(3, 29.5, 28, 27.5, 3, Pal::DarkBrown);
+    c.ThickLine(4, 27.5, 29, 29.5, 3, Pal::Brown);
+    for (int x = 3; x < 29; x += 3)
+        c.Put(x + (frame + x / 3) % 2, 28 + (x / 3) % 2,
+              (x / 3 + frame) % 3 ? Pal::Orange : Pal::Yellow);
+    c.HLine(2, 29, 31, Pal::DarkBrown);
 }
-void PaintMine(Canvas& c, int frame, int) { Placeholder(c, Pal::Slate, frame); }
-void PaintGhost(Canvas& c, int frame, int) { Placeholder(c, Pal::Ice, frame); }
-void PaintSkeleton(Canvas& c) { Placeholder(c, Pal::Skin); }
-void PaintLamp(Canvas& c, int frame, int) { Placeholder(c, Pal::Yellow, frame); }
+
+// [SECTION] Turret
+
+void PaintTurret(Canvas& c, int frame, int count) {
+    // A gun on a wall bracket at the left: it fires in frame 1, the barrel recoils and
+    // slides back while the smoke clears, and the sight light blinks.
+    (void)count;
+    static const int recoil[4] = {0, -3, -2, -1};
+    const int r = recoil[frame];
+    // Wall plate with bolts.
+    c.BevelRect(0, 5, 5, 22, {Pal::Charcoal, Pal::DarkGrey, Pal::Grey});
+    c.Put(2, 8, Pal::Ink);
+    c.Put(2, 23, Pal::Ink);
+    c.FillRect(5, 13, 3, 6, Pal::Charcoal);
+    // Barrel and muzzle brake.
+    const int muzzle = 28 + r;
+    for (int x = 17; x <= muzzle; ++x) {
+        c.Put(x, 14, Pal::Ice);
+        c.Put(x, 15, Pal::Steel);
+        c.Put(x, 16, Pal::Grey);
+        c.Put(x, 17, Pal::DarkGrey);
+    }
+    c.BevelRect(muzzle - 2, 12, 3, 8, {Pal::Charcoal, Pal::Grey, Pal::Steel});
+    // Body: an armoured dome with a sight.
+    c.ShadedEllipse(12.5, 16, 7.5, 8, {Pal::Charcoal, Pal::DarkGrey, Pal::Steel});
+    c.HLine(6, 19, 20, Pal::Charcoal);
+    c.FillRect(8, 21, 9, 2, Pal::Slate);
+    static const Rgb light[4] = {Pal::Pink, Pal::Yellow, Pal::Red, Pal::DarkBrown};
+    c.FillRect(11, 12, 3, 3, Pal::Ink);
+    c.Put(12, 13, light[frame]);
+    if (frame == 0)
+        c.Put(11, 12, Pal::Red);
+    c.Outline(Pal::Ink);
+    // Muzzle flash and smoke stand free of the outline.
+    if (frame == 1) {
+        const PointF flash[] = {{26, 16}, {29, 11}, {30, 14}, {32, 12},
+                                {31, 16}, {32, 20}, {30, 18}, {29, 21}};
+        c.FillPolygon(flash, Pal::Orange);
+        c.FillCircle(27.5, 16, 2.5, Pal::Yellow);
+    } else if (frame == 2) {
+        c.FillCircle(28, 12, 2.5, Pal::Grey);
+        c.FillCircle(30, 10, 1.5, Pal::DarkGrey);
+    } else if (frame == 3) {
+        c.FillCircle(29, 9, 1.5, Pal::DarkGrey);
+        c.Put(31, 7, Pal::Charcoal);
+    }
+}
+
+// [SECTION] Cables
+
+namespace {
+
+// A twisted rope pixel: diagonal strands, dark edges.
+Rgb RopeTone(int along, int across, int thickness) {
+    if (across == 0)
+        return Pal::Tan;
+    if (across == thickness - 1)
+        return Pal::DarkBrown;
+    return (along + across) % 4 < 2 ? Pal::Tan : Pal::Brown;
+}
+
+void HorizontalRope(Canvas& c, int x0, int x1, int y) {
+    for (int x = x0; x <= x1; ++x)
+        for (int k = 0; k < 4; ++k)
+            c.Put(x, y + k, RopeTone(x, k, 4));
+}
+
+void VerticalRope(Canvas& c, int x, int y0, int y1) {
+    for (int y = y0; y <= y1; ++y)
+        for (int k = 0; k < 4; ++k)
+            c.Put(x + k, y, RopeTone(y, k, 4));
+}
+
+// A steel ring bolted to a plate.
+void Anchor(Canvas& c, bool onWall) {
+    if (onWall)
+        c.BevelRect(0, 8, 5, 16, {Pal::Charcoal, Pal::DarkGrey, Pal::Steel});
+    else
+        c.BevelRect(8, 0, 16, 5, {Pal::Charcoal, Pal::DarkGrey, Pal::Steel});
+    const double cx = onWall ? 8 : 16;
+    const double cy = onWall ? 16 : 8;
+    c.FillCircle(cx, cy, 4.5, Pal::Steel);
+    c.FillCircle(cx + 0.5, cy + 0.5, 3.2, Pal::Grey);
+    c.FillCircle(cx, cy, 2.2, Pal::Steel);
+}
+
+} // namespace
+
+void PaintCable(Canvas& c, int kind) {
+    switch (kind) {
+    case 0: // a taut span from wall to wall
+        HorizontalRope(c, 0, 31, 14);
+        break;
+    case 1: // hanging straight down, for climbing
+        VerticalRope(c, 14, 0, 31);
+        break;
+    case 2: // the span's end, tied to a ring on the wall
+        HorizontalRope(c, 10, 31, 14);
+        Anchor(c, true);
+        c.FillRect(10, 13, 3, 6, Pal::Brown);
+        c.Put(10, 13, Pal::Tan);
+        break;
+    default: // the drop's top, tied to a ring in the ceiling
+        VerticalRope(c, 14, 10, 31);
+        Anchor(c, false);
+        c.FillRect(13, 10, 6, 3, Pal::Brown);
+        c.Put(13, 10, Pal::Tan);
+        break;
+    }
+    c.Outline(Pal::Ink);
+}
+
+// [SECTION] Spikes
+
+void PaintSpikes(Canvas& c, bool bloody) {
+    // Four steel spikes on a bolted floor plate; the bloody kind has red tips and drips.
+    for (int k = 0; k < 4; ++k) {
+        const double tip = 8 * k + 4;
+        const double top = k % 2 == 0 ? 9 : 11;
+        for (int y = static_cast<int>(top); y < 28; ++y) {
+            const double half = 3.6 * (y + 0.5 - top) / (28 - top);
+            for (int x = 8 * k; x < 8 * k + 8; ++x) {
+                const double dx = x + 0.5 - tip;
+                if (std::abs(dx) > half)
+                    continue;
+                Rgb tone = dx < -0.6 ? Pal::Ice : dx < 0.6 ? Pal::Steel : Pal::Grey;
+                if (bloody && y < top + 6 + (k % 2) * 2)
+                    tone = dx < 0 ? Pal::Pink : Pal::Red;
+                c.Put(x, y, tone);
+            }
+        }
+    }
+    c.Outline(Pal::Ink);
+    c.BevelRect(0, 28, 32, 4, {Pal::Charcoal, Pal::DarkGrey, Pal::Grey});
+    for (int x = 3; x < 32; x += 8)
+        c.Put(x, 29, Pal::Ink);
+    if (bloody) {
+        for (auto [x, y0, y1] : {std::array{4, 15, 20}, {12, 18, 25}, {27, 17, 21}, {19, 14, 18}})
+            c.VLine(x, y0, y1, Pal::Red);
+        c.HLine(9, 14, 28, Pal::Red);
+        c.HLine(10, 13, 29, Pal::Red);
+        c.HLine(24, 28, 28, Pal::Red);
+        c.Put(11, 28, Pal::Pink);
+    }
+}
+
+// [SECTION] Press
+
+void PaintPress(Canvas& c, int frame, int count) {
+    // A ram on a piston: down in five fast frames, it hits the floor in frame 4 and
+    // rises slowly. Every frame has its own height, so no two frames are alike.
+    (void)count;
+    static const int bottoms[15] = {10, 13, 19, 26, 31, 30, 29, 27, 25, 23, 21, 18, 16, 14, 12};
+    const int bottom = bottoms[frame];
+    const int top = bottom - 8;
+    // Piston rod from the housing to the ram.
+    for (int y = 3; y < top; ++y) {
+        c.Put(13, y, Pal::Ink);
+        c.Put(14, y, Pal::Ice);
+        c.Put(15, y, Pal::Steel);
+        c.Put(16, y, Pal::Steel);
+        c.Put(17, y, Pal::Grey);
+        c.Put(18, y, Pal::Ink);
+    }
+    // Housing in the ceiling.
+    c.BevelRect(6, 0, 20, 3, {Pal::Ink, Pal::Charcoal, Pal::DarkGrey});
+    c.Put(8, 1, Pal::Steel);
+    c.Put(23, 1, Pal::Steel);
+    // The ram: a heavy block with hazard stripes.
+    c.FillRect(1, top, 30, 9, Pal::Ink);
+    c.BevelRect(2, top + 1, 28, 4, {Pal::Charcoal, Pal::DarkGrey, Pal::Grey});
+    for (int x = 2; x < 30; ++x)
+        for (int y = top + 5; y < bottom; ++y)
+            c.Put(x, y, ((x + y) / 3) % 2 == 0 ? Pal::Yellow : Pal::Ink);
+    c.HLine(2, 29, bottom, Pal::Charcoal);
+    // Dust kicked up where the ram lands.
+    if (frame == 4 || frame == 5) {
+        const double spread = frame == 4 ? 0 : 2;
+        for (double side : {-1.0, 1.0}) {
+            const double x = 16 + side * (16 + spread);
+            c.FillCircle(x, 29.5 - spread, 2.5, Pal::Grey);
+            c.FillCircle(x - side * 1, 27.5 - spread, 1.5, Pal::Steel);
+        }
+    }
+}
+
+// [SECTION] Meat grinder
+
+void PaintGrinder(Canvas& c, int frame, int count) {
+    // A circular saw: twelve hooked teeth, turned by a third of a tooth per frame, so the
+    // third frame leads back to the first.
+    constexpr int Teeth = 12;
+    const double pitch = 2 * Pi / Teeth;
+    const double turn = pitch * frame / count;
+    for (int k = 0; k < Teeth; ++k) {
+        const double a = k * pitch + turn;
+        const PointF tooth[] = {
+            {16 + 10 * std::cos(a), 16 + 10 * std::sin(a)},
+            {16 + 15.5 * std::cos(a + pitch * 0.2), 16 + 15.5 * std::sin(a + pitch * 0.2)},
+            {16 + 10 * std::cos(a + pitch * 0.8), 16 + 10 * std::sin(a + pitch * 0.8)}};
+        c.FillPolygon(tooth, Pal::Steel);
+        c.Put(Round(15.5 + 14 * std::cos(a + pitch * 0.2)),
+              Round(15.5 + 14 * std::sin(a + pitch * 0.2)), Pal::Red);
+    }
+    c.ShadedEllipse(16, 16, 11, 11, {Pal::Grey, Pal::Steel, Pal::Ice});
+    // Groove ring and slots that show the turn.
+    for (int k = 0; k < 3; ++k) {
+        const double a = turn + k * 2 * Pi / 3;
+        c.ThickLine(16 + 4.5 * std::cos(a), 16 + 4.5 * std::sin(a), 16 + 8 * std::cos(a),
+                    16 + 8 * std::sin(a), 1.6, Pal::DarkGrey);
+    }
+    c.FillCircle(16, 16, 3.5, Pal::Charcoal);
+    c.FillCircle(15.5, 15.5, 1.5, Pal::Steel);
+    c.Outline(Pal::Ink);
+}
+
+// [SECTION] Electric shock
+
+void PaintShock(Canvas& c, bool vertical, int frame, int count) {
+    // Two emitters with an arc between them. The arc takes a new shape every frame; in
+    // frame 4 it dies down to a faint trace and in frame 5 it forks.
+    (void)count;
+    auto put = [&](int along, int across, Rgb color) {
+        if (vertical)
+            c.Put(across, along, color);
+        else
+            c.Put(along, across, color);
+    };
+    auto line = [&](double a0, double b0, double a1, double b1, double width, Rgb color) {
+        if (vertical)
+            c.ThickLine(b0, a0, b1, a1, width, color);
+        else
+            c.ThickLine(a0, b0, a1, b1, width, color);
+    };
+    Noise noise(static_cast<std::uint32_t>(frame * 31 + (vertical ? 7 : 3)));
+    std::array<PointF, 7> arc; // X runs along the arc, Y across it
+    for (size_t k = 0; k < arc.size(); ++k) {
+        arc[k].X = 6.5 + k * 19.0 / 6;
+        arc[k].Y = (k == 0 || k == 6) ? 16 : 16 + (noise.Unit() - 0.5) * 12;
+    }
+    const bool faint = frame == 4;
+    for (size_t k = 0; k + 1 < arc.size(); ++k)
+        line(arc[k].X, arc[k].Y, arc[k + 1].X, arc[k + 1].Y, faint ? 1.2 : 3.2,
+             faint ? Pal::RoyalBlue : Pal::SkyBlue);
+    if (!faint) {
+        for (size_t k = 0; k + 1 < arc.size(); ++k)
+            line(arc[k].X, arc[k].Y, arc[k + 1].X, arc[k + 1].Y, 1.2, Pal::White);
+    }
+    if (frame == 5 || frame == 1) {
+        const double side = frame == 5 ? 1 : -1;
+        line(arc[2].X, arc[2].Y, arc[3].X + 2, arc[3].Y + side * 8, 1.2, Pal::Cyan);
+        line(arc[3].X + 2, arc[3].Y + side * 8, arc[4].X + 1, arc[4].Y + side * 11, 1.2, Pal::Cyan);
+    }
+    // The emitters: a base plate and a copper coil at each end.
+    for (int end = 0; end < 2; ++end) {
+        for (int along = 0; along < 7; ++along) {
+            const int a = end == 0 ? along : 31 - along;
+            const bool plate = along < 2;
+            const int half = plate ? 7 : 4;
+            for (int across = 16 - half; across < 16 + half; ++across) {
+                Rgb tone = plate ? Pal::DarkGrey : (along % 2 ? Pal::Orange : Pal::Brown);
+                if (across == 16 - half)
+                    tone = plate ? Pal::Steel : Pal::Tan;
+                if (across == 16 + half - 1)
+                    tone = plate ? Pal::Charcoal : Pal::DarkBrown;
+                put(a, across, tone);
+            }
+        }
+        put(end == 0 ? 7 : 24, 15, Pal::Ice);
+        put(end == 0 ? 7 : 24, 16, Pal::Ice);
+    }
+}
+
+// [SECTION] Mine
+
+void PaintMine(Canvas& c, int frame, int count) {
+    // A dark dome on the floor. Its light flashes in the first three frames; then a
+    // sensor ping spreads from it, one ring wider each frame, until the next flash.
+    (void)count;
+    const bool lit = frame < 3;
+    if (!lit) {
+        const double r = 2.5 + (frame - 3) * 1.05;
+        for (int k = 0; k <= 40; ++k) {
+            const double a = Pi + Pi * k / 40.0;
+            c.Put(Round(15.5 + r * 1.3 * std::cos(a)), Round(19 + r * std::sin(a)),
+                  r < 8 ? Pal::Purple : Pal::Plum);
+        }
+    }
+    c.FillRect(4, 28, 24, 3, Pal::Charcoal);
+    c.HLine(4, 27, 28, Pal::DarkGrey);
+    c.ShadedEllipse(16, 28, 10, 9, {Pal::Slate, Pal::Charcoal, Pal::Grey});
+    c.HLine(7, 24, 26, Pal::Slate);
+    for (int x = 8; x <= 23; x += 5)
+        c.Put(x, 24, Pal::DarkGrey);
+    // Sensor cap and its light.
+    c.FillRect(14, 17, 4, 2, Pal::DarkGrey);
+    static const Rgb flash[3] = {Pal::Pink, Pal::Yellow, Pal::Pink};
+    c.FillRect(15, 15, 2, 2, lit ? flash[frame] : Pal::DarkBrown);
+    c.Outline(Pal::Ink);
+    if (lit) {
+        const double glow = frame == 1 ? 4.5 : frame == 0 ? 3.2 : 2.4;
+        for (int k = 0; k < 8; ++k) {
+            const double a = k * Pi / 4;
+            c.Put(Round(15.5 + glow * std::cos(a)), Round(15.5 + glow * std::sin(a)),
+                  frame == 1 ? Pal::Yellow : Pal::Red);
+        }
+    }
+}
+
+// [SECTION] Ghost
+
+void PaintGhost(Canvas& c, int frame, int count) {
+    // A sheet with eyes, bobbing up and down while its hem ripples.
+    const double t = Phase(frame, count);
+    const int bob = Round(-1.6 * std::sin(2 * Pi * t));
+    const double top = 5 + bob;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 6; x < 26; ++x) {
+            const double dx = x + 0.5 - 16;
+            const double head = top + 9 - std::sqrt(std::max(0.0, 81 - dx * dx));
+            const double hem = 27 + bob + 1.8 * std::sin(2 * Pi * ((x - 6) / 6.5 - t));
+            if (y + 0.5 < head || y + 0.5 > hem || std::abs(dx) > 9.5)
+                continue;
+            Rgb tone = Pal::Ice;
+            if (dx > 5 || y + 0.5 > hem - 2)
+                tone = Pal::Steel;
+            if (dx < -6 && y < top + 10)
+                tone = Pal::White;
+            c.Put(x, y, tone);
+        }
+    }
+    // Arms raised to the sides.
+    const int arm = 14 + bob;
+    c.FillRect(3, arm + (frame % 2), 4, 3, Pal::Ice);
+    c.FillRect(25, arm + 1 - (frame % 2), 4, 3, Pal::Steel);
+    // Eyes and an open mouth.
+    c.FillRect(11, 10 + bob, 3, 4, Pal::Ink);
+    c.FillRect(18, 10 + bob, 3, 4, Pal::Ink);
+    c.Put(11, 10 + bob, Pal::RoyalBlue);
+    c.Put(18, 10 + bob, Pal::RoyalBlue);
+    c.FillRect(15, 16 + bob, 2, 3, Pal::Indigo);
+    c.Outline(Pal::Ink);
+}
+
+// [SECTION] Skeleton
+
+void PaintSkeleton(Canvas& c) {
+    // A heap of bones at rest: ribs and crossed thigh bones, the skull on top.
+    constexpr Ramp Bone{Pal::Tan, Pal::Skin, Pal::Ice};
+    auto bone = [&](double x0, double y0, double x1, double y1) {
+        c.ThickLine(x0, y0, x1, y1, 2.2, Bone.Base);
+        for (auto [x, y] : {std::pair{x0, y0}, {x1, y1}}) {
+            const double nx = -(y1 - y0);
+            const double ny = x1 - x0;
+            const double len = std::sqrt(nx * nx + ny * ny);
+            c.FillCircle(x + nx / len * 1.3, y + ny / len * 1.3, 1.5, Bone.Base);
+            c.FillCircle(x - nx / len * 1.3, y - ny / len * 1.3, 1.5, Bone.Base);
+        }
+    };
+    bone(13, 29, 29, 24);
+    bone(15, 23, 30, 29.5);
+    // Ribs: curved arcs around a spine.
+    for (int k = 0; k < 4; ++k) {
+        const double x = 17 + k * 3;
+        for (int s = 0; s <= 8; ++s) {
+            const double a = Pi * (0.1 + 0.8 * s / 8.0);
+            c.Put(Round(x + 2 * std::cos(a)), Round(24 - 6 * std::sin(a)), Bone.Base);
+        }
+    }
+    c.HLine(16, 28, 24, Bone.Shadow);
+    // The skull, eyes and teeth.
+    c.ShadedEllipse(10, 20, 7, 6.5, Bone);
+    c.FillRect(6, 24, 9, 4, Bone.Base);
+    c.HLine(6, 14, 27, Bone.Shadow);
+    c.FillRect(6, 19, 3, 3, Pal::Ink);
+    c.FillRect(11, 19, 3, 3, Pal::Ink);
+    c.Put(9, 23, Pal::Ink);
+    c.Put(10, 23, Pal::Ink);
+    for (int x = 7; x <= 13; x += 2)
+        c.Put(x, 26, Pal::Ink);
+    c.Outline(Pal::Ink);
+}
+
+// [SECTION] Lamp
+
+void PaintLamp(Canvas& c, int frame, int count) {
+    // A lamp on a cord that glows brighter and dimmer and sways a little, so frames on
+    // the way up and on the way down differ.
+    const double t = Phase(frame, count);
+    const double glow = 0.5 + 0.5 * std::cos(2 * Pi * t);
+    const int sway = Round(2.2 * std::sin(2 * Pi * t));
+    const double sx = 16 + sway;
+    c.Line(16, 0, 16 + sway, 6, Pal::Charcoal);
+    c.Put(16 + sway, 6, Pal::Ink);
+    // Enamel shade.
+    const PointF shade[] = {{sx - 3, 7}, {sx + 3, 7}, {sx + 9, 14}, {sx - 9, 14}};
+    c.FillPolygon(shade, Pal::Green);
+    c.Line(Round(sx - 3), 7, Round(sx - 8), 13, Pal::LightGreen);
+    c.HLine(Round(sx - 9), Round(sx + 8), 14, Pal::Olive);
+    c.Outline(Pal::Ink);
+    // The bulb and the rays it throws downwards, longer when brighter.
+    const Rgb bulb = glow > 0.66 ? Pal::Ice : glow > 0.33 ? Pal::Yellow : Pal::Tan;
+    c.FillEllipse(sx, 16.5, 3.2, 2.6, bulb);
+    c.Put(Round(sx - 1), 16, glow > 0.33 ? Pal::Ice : Pal::Skin);
+    const double inner = 5.5;
+    const double outer = inner + 1 + glow * 7;
+    for (int k = 0; k < 5; ++k) {
+        const double a = Pi * (0.12 + 0.76 * k / 4.0);
+        for (double r = inner; r <= outer; r += 0.5) {
+            const Rgb ray = r < inner + 2.5 ? Pal::Yellow : Pal::Skin;
+            c.Put(Round(sx - 0.5 + r * std::cos(a)), Round(16 + r * std::sin(a)), ray);
+        }
+    }
+    if (glow > 0.8)
+        for (int k = 0; k < 4; ++k) {
+            const double a = Pi * (0.22 + 0.56 * k / 3.0);
+            c.Put(Round(sx - 0.5 + 4.5 * std::cos(a)), Round(16 + 4.5 * std::sin(a)), Pal::Yellow);
+        }
+}

@@ -58,7 +58,7 @@ void PaintConcrete(Canvas& c) {
     // A cast slab: bevelled edge, gravel speckles, a hairline crack. The four corner
     // pixels stay transparent, so neighbouring slabs show a seam where they meet.
     c.BevelRect(0, 0, 32, 32, {Pal::Charcoal, Pal::Grey, Pal::Steel}, 1);
-    c.HLine(1, 30, 1, Hex(0x9badb7));
+    c.HLine(1, 30, 1, Pal::Steel);
     c.HLine(2, 30, 30, Pal::DarkGrey);
     c.VLine(30, 2, 30, Pal::DarkGrey);
     Noise noise(3);
@@ -82,7 +82,7 @@ void PaintIron(Canvas& c) {
     for (int k = 0; k < 3; ++k) {
         const int base = 9 + k * 6;
         for (int t = 0; t < 6; ++t)
-            c.Put(base + t, 22 - t - (k == 1 ? 4 : 0), k == 1 ? Pal::Ice : Hex(0xcbdbfc));
+            c.Put(base + t, 22 - t - (k == 1 ? 4 : 0), Pal::Ice);
     }
     for (auto [x, y] : {std::pair{4, 4}, {26, 4}, {4, 26}, {26, 26}, {15, 4}, {15, 26}}) {
         c.Put(x, y, Pal::Ice);
@@ -100,9 +100,9 @@ namespace {
 
 enum Side { Left = 1, Right = 2, Up = 4, Down = 8 };
 
-constexpr double PipeRadius = 9;
-constexpr double FlangeRadius = 11.5;
-constexpr PointF Light{-0.7071, -0.7071};
+constexpr double PipeRadius = 7.5;
+constexpr double FlangeRadius = 9.5;
+constexpr PointF Light{-0.5, -0.866};
 
 // Colour of a point of the pipe's surface, from its offset from the pipe's axis (length
 // up to 1): the side facing the light is bright.
@@ -181,7 +181,7 @@ void Flange(Canvas& c, Side side) {
             }
         }
     }
-    const int bolts[2] = {8, 23};
+    const int bolts[2] = {9, 22};
     for (int b : bolts) {
         if (side == Left || side == Right)
             c.Put(side == Left ? 1 : 30, b, Pal::Tan);
@@ -190,16 +190,15 @@ void Flange(Canvas& c, Side side) {
     }
 }
 
-// The square collar of a T or cross fitting.
-void Collar(Canvas& c) {
-    c.BevelRect(5, 5, 22, 22, {Pal::DarkOlive, Pal::Olive, Pal::Moss}, 2);
-    c.FrameRect(4, 4, 24, 24, Pal::Ink);
-    for (auto [x, y] : {std::pair{8, 8}, {23, 8}, {8, 23}, {23, 23}}) {
-        c.Put(x, y, Pal::Tan);
-        c.Put(x + 1, y + 1, Pal::DarkBrown);
+// The round coupling where the branches of a T or cross meet.
+void Coupling(Canvas& c) {
+    c.FillCircle(16, 16, 9.5, Pal::Ink);
+    c.ShadedEllipse(16, 16, 8.5, 8.5, {Pal::DarkOlive, Pal::Olive, Pal::Moss});
+    for (int k = 0; k < 4; ++k) {
+        const double a = Pi / 4 + k * Pi / 2;
+        c.Put(Round(15.5 + 6 * std::cos(a)), Round(15.5 + 6 * std::sin(a)), Pal::Tan);
     }
-    c.FillCircle(16, 16, 4.5, Pal::Green);
-    c.FillCircle(15.5, 15.5, 2, Pal::LightGreen);
+    c.ShadedEllipse(16, 16, 4.5, 4.5, {Pal::Olive, Pal::Green, Pal::LightGreen});
 }
 
 } // namespace
@@ -247,12 +246,12 @@ void PaintPipe(Canvas& c, int kind) {
     case 7:
         StraightPiece(c, false, 16, 31);
         StraightPiece(c, true, 0, 31);
-        Collar(c);
+        Coupling(c);
         break;
     case 8:
         StraightPiece(c, false, 0, 31);
         StraightPiece(c, true, 0, 31);
-        Collar(c);
+        Coupling(c);
         break;
     default:
         break;

@@ -23,7 +23,9 @@ bool Canvas::IsSet(int x, int y) const {
     return Inside(x, y) && m_Set[static_cast<size_t>(y * m_Width + x)] != 0;
 }
 
-Rgb Canvas::At(int x, int y) const { return m_Pixels[static_cast<size_t>(y * m_Width + x)]; }
+Rgb Canvas::At(int x, int y) const {
+    return m_Pixels[static_cast<size_t>(y * m_Width + x)];
+}
 
 void Canvas::FillRect(int x, int y, int w, int h, Rgb c) {
     for (int j = y; j < y + h; ++j)
@@ -118,12 +120,13 @@ void Canvas::ShadedEllipse(double cx, double cy, double rx, double ry, const Ram
             const double d2 = dx * dx + dy * dy;
             if (d2 > 1.0)
                 continue;
-            // Lit from the top left: the side facing (-1, -1) is bright.
-            const double light = -(dx + dy) * 0.7071;
+            // Shade as a dome lit from the top left and a little from the front.
+            const double nz = std::sqrt(1.0 - d2);
+            const double light = -0.48 * dx - 0.56 * dy + 0.67 * nz;
             Rgb c = ramp.Base;
-            if (light > 0.35 && d2 > 0.15)
+            if (light > 0.8)
                 c = ramp.Light;
-            else if (light < -0.3)
+            else if (light < 0.3)
                 c = ramp.Shadow;
             Put(x, y, c);
         }
@@ -206,6 +209,48 @@ void Canvas::FlipHorizontal() {
             const size_t b = static_cast<size_t>(y * m_Width + m_Width - 1 - x);
             std::swap(m_Pixels[a], m_Pixels[b]);
             std::swap(m_Set[a], m_Set[b]);
+        }
+    }
+}
+
+void Canvas::ClosePinholes() {
+    std::vector<int> region(m_Pixels.size(), -1);
+    std::vector<int> members;
+    for (int start = 0; start < m_Width * m_Height; ++start) {
+        if (region[static_cast<size_t>(start)] >= 0 || m_Set[static_cast<size_t>(start)])
+            continue;
+        members.clear();
+        members.push_back(start);
+        region[static_cast<size_t>(start)] = start;
+        bool open = false;
+        for (size_t k = 0; k < members.size(); ++k) {
+            const int x = members[k] % m_Width;
+            const int y = members[k] / m_Width;
+            open = open || x == 0 || y == 0 || x == m_Width - 1 || y == m_Height - 1;
+            open = open || (!IsSet(x + 1, y) && !IsSet(x, y + 1) && !IsSet(x + 1, y + 1) &&
+                            Inside(x + 1, y + 1));
+            const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (const auto& n : next) {
+                if (!Inside(n[0], n[1]))
+                    continue;
+                const size_t i = static_cast<size_t>(n[1] * m_Width + n[0]);
+                if (region[i] < 0 && !m_Set[i]) {
+                    region[i] = start;
+                    members.push_back(n[1] * m_Width + n[0]);
+                }
+            }
+        }
+        if (open)
+            continue;
+        // Take the colour of a painted neighbour, preferring the one above (the light side).
+        for (int at : members) {
+            const int x = at % m_Width;
+            const int y = at / m_Width;
+            for (auto [nx, ny] : {std::pair{x, y - 1}, {x - 1, y}, {x + 1, y}, {x, y + 1}})
+                if (IsSet(nx, ny)) {
+                    Put(x, y, At(nx, ny));
+                    break;
+                }
         }
     }
 }

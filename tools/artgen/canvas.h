@@ -44,7 +44,7 @@ struct Ramp {
 // A drawing surface that remembers which pixels belong to the figure, so that everything
 // left unpainted becomes the picture's transparent colour when the picture is finished.
 class Canvas {
-  public:
+public:
     Canvas(int width, int height);
 
     int Width() const { return m_Width; }
@@ -79,8 +79,11 @@ class Canvas {
     // Copies the painted pixels of another canvas with its top-left corner at (x, y).
     void Blit(const Canvas& src, int x, int y);
     void FlipHorizontal();
+    // Fills the unpainted openings inside the figure that are too small to be meant (no
+    // 2 x 2 block): on the map they would read as specks of backdrop.
+    void ClosePinholes();
 
-  private:
+private:
     int m_Width;
     int m_Height;
     std::vector<Rgb> m_Pixels;
@@ -89,7 +92,7 @@ class Canvas {
 
 // A small deterministic generator, so that every run draws the same speckles and arcs.
 class Noise {
-  public:
+public:
     explicit Noise(std::uint32_t seed) : m_State(seed * 2654435761u + 0x9e3779b9u) {
         if (m_State == 0)
             m_State = 1;
@@ -98,6 +101,6 @@ class Noise {
     int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint32_t>(n)); }
     double Unit() { return (Next() & 0xffffff) / double(0x1000000); }
 
-  private:
+private:
     std::uint32_t m_State;
 };

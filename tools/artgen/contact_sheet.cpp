@@ -51,7 +51,8 @@ void DrawPicture(Canvas& sheet, const FinishedPicture& p, int x0, int y0) {
 
 } // namespace
 
-std::string WriteContactSheet(const std::string& path, const std::vector<FinishedPicture>& pictures) {
+std::string WriteContactSheet(const std::string& path,
+                              const std::vector<FinishedPicture>& pictures) {
     // Lay out first, so the sheet is exactly as tall as its contents. A series stays in
     // one row; small groups share a row when they fit.
     std::vector<Placed> placed;

@@ -29,7 +29,8 @@ std::string FileName(int index) {
     return name;
 }
 
-bool WriteManifest(const std::filesystem::path& path, const std::vector<FinishedPicture>& pictures) {
+bool WriteManifest(const std::filesystem::path& path,
+                   const std::vector<FinishedPicture>& pictures) {
     std::ofstream out(path, std::ios::binary);
     out << "# mapedit picture lists: one picture per line, lists and pictures in list order.\n"
            "# list\tindex\tname\twidth\theight\ttransparent\ttransparentColor (Delphi TColor)\n"
@@ -54,8 +55,8 @@ int WriteAssets(const std::filesystem::path& outDir, const std::vector<FinishedP
     }
     for (const FinishedPicture& p : pictures) {
         const PictureSpec& s = *p.Spec;
-        const std::string error = WritePng((outDir / s.List / FileName(s.Index)).string(),
-                                           s.Width, s.Height, p.Pixels);
+        const std::string error =
+            WritePng((outDir / s.List / FileName(s.Index)).string(), s.Width, s.Height, p.Pixels);
         if (!error.empty()) {
             std::fprintf(stderr, "artgen: %s\n", error.c_str());
             return 1;

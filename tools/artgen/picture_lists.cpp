@@ -12,7 +12,8 @@ namespace {
 using FramePainter = std::function<void(Canvas&, int frame, int count)>;
 
 void AddStill(std::vector<PictureSpec>& list, const std::string& name, bool transparent,
-              std::uint32_t key, std::function<void(Canvas&)> paint, const std::string& group = {}) {
+              std::uint32_t key, std::function<void(Canvas&)> paint,
+              const std::string& group = {}) {
     PictureSpec spec;
     spec.List = "DXImage";
     spec.Index = static_cast<int>(list.size());
@@ -27,8 +28,9 @@ void AddStill(std::vector<PictureSpec>& list, const std::string& name, bool tran
 void AddSeries(std::vector<PictureSpec>& list, const std::string& base, int count,
                std::uint32_t key, const FramePainter& paint) {
     for (int frame = 0; frame < count; ++frame)
-        AddStill(list, base + std::to_string(frame), true, key,
-                 [paint, frame, count](Canvas& c) { paint(c, frame, count); }, base);
+        AddStill(
+            list, base + std::to_string(frame), true, key,
+            [paint, frame, count](Canvas& c) { paint(c, frame, count); }, base);
 }
 
 std::vector<PictureSpec> ImageList() {
@@ -43,10 +45,13 @@ std::vector<PictureSpec> ImageList() {
     AddSeries(list, "Жизнь", 4, White, PaintLife);
     AddSeries(list, "Turel", 4, Fuchsia, PaintTurret);
     for (int kind = 0; kind < 4; ++kind)
-        AddStill(list, "Tros" + std::to_string(kind), true, White,
-                 [kind](Canvas& c) { PaintCable(c, kind); }, "Tros");
-    AddStill(list, "Shipy", true, White, [](Canvas& c) { PaintSpikes(c, false); }, "Shipy");
-    AddStill(list, "ShipyBlood", true, White, [](Canvas& c) { PaintSpikes(c, true); }, "Shipy");
+        AddStill(
+            list, "Tros" + std::to_string(kind), true, White,
+            [kind](Canvas& c) { PaintCable(c, kind); }, "Tros");
+    AddStill(
+        list, "Shipy", true, White, [](Canvas& c) { PaintSpikes(c, false); }, "Shipy");
+    AddStill(
+        list, "ShipyBlood", true, White, [](Canvas& c) { PaintSpikes(c, true); }, "Shipy");
     AddSeries(list, "Press", 15, Fuchsia, PaintPress);
     AddSeries(list, "ShokV", 7, Fuchsia,
               [](Canvas& c, int f, int n) { PaintShock(c, true, f, n); });
@@ -57,24 +62,28 @@ std::vector<PictureSpec> ImageList() {
     AddSeries(list, "Disk", 11, Black, PaintBronze);
     for (int kind = 1; kind <= 8; ++kind) {
         const bool transparent = kind >= 5 && kind <= 7;
-        AddStill(list, "T" + std::to_string(kind), transparent, transparent ? White : Black,
-                 [kind](Canvas& c) { PaintPipe(c, kind); }, "T");
+        AddStill(
+            list, "T" + std::to_string(kind), transparent, transparent ? White : Black,
+            [kind](Canvas& c) { PaintPipe(c, kind); }, "T");
     }
-    AddSeries(list, "IPort", 3, Fuchsia,
-              [](Canvas& c, int f, int n) { PaintPortal(c, 1, f, n); });
-    AddSeries(list, "IIPort", 3, Fuchsia,
-              [](Canvas& c, int f, int n) { PaintPortal(c, 2, f, n); });
+    AddSeries(list, "IPort", 3, Fuchsia, [](Canvas& c, int f, int n) { PaintPortal(c, 1, f, n); });
+    AddSeries(list, "IIPort", 3, Fuchsia, [](Canvas& c, int f, int n) { PaintPortal(c, 2, f, n); });
     // Door0 is door 1, Door1 door 2 and Door2 door 3; the list keeps them as 0, 2, 1.
-    AddStill(list, "Door0", true, White, [](Canvas& c) { PaintDoor(c, 1); }, "Door");
-    AddStill(list, "Door2", true, White, [](Canvas& c) { PaintDoor(c, 3); }, "Door");
-    AddStill(list, "Door1", true, White, [](Canvas& c) { PaintDoor(c, 2); }, "Door");
+    AddStill(
+        list, "Door0", true, White, [](Canvas& c) { PaintDoor(c, 1); }, "Door");
+    AddStill(
+        list, "Door2", true, White, [](Canvas& c) { PaintDoor(c, 3); }, "Door");
+    AddStill(
+        list, "Door1", true, White, [](Canvas& c) { PaintDoor(c, 2); }, "Door");
     AddSeries(list, "IFlag", 3, White, [](Canvas& c, int f, int n) { PaintFlag(c, 1, f, n); });
     AddSeries(list, "IIFlag", 3, White, [](Canvas& c, int f, int n) { PaintFlag(c, 2, f, n); });
     AddSeries(list, "Lamp", 11, White, PaintLamp);
     AddSeries(list, "Circular", 3, Fuchsia, PaintGrinder);
     AddStill(list, "SceletRest", true, Fuchsia, PaintSkeleton);
-    AddStill(list, "IPlayer", true, SpringGreen, [](Canvas& c) { PaintPlayer(c, 1); }, "Player");
-    AddStill(list, "IIPlayer", true, Fuchsia, [](Canvas& c) { PaintPlayer(c, 2); }, "Player");
+    AddStill(
+        list, "IPlayer", true, SpringGreen, [](Canvas& c) { PaintPlayer(c, 1); }, "Player");
+    AddStill(
+        list, "IIPlayer", true, Fuchsia, [](Canvas& c) { PaintPlayer(c, 2); }, "Player");
     AddStill(list, "пусто", true, Yellow, PaintEmptyMarker);
     list.back().Width = 34;
     list.back().Height = 34;
@@ -100,21 +109,28 @@ struct IconEntry {
 };
 
 const IconEntry IconEntries[46] = {
-    {"КИРПИЧИ", "Кирпич", ""},     {"ЛЕСТНИЦА", "Лестница", ""}, {"БЕТОН", "Бетон", ""},
-    {"ЖЕЛЕЗО", "Железо", ""},      {"ОГОНЬ", "Огонь1", ""},      {"КЛЮЧИК", "Ключ0", ""},
-    {"ЖИЗНЯК", "Жизнь0", ""},      {"ТУРЕЛЬ", "Turel0", ""},     {"ТРОС", "Tros0", ""},
-    {"ТРОС", "Tros1", ""},         {"ТРОС", "Tros2", ""},        {"ШИПЫ", "Shipy", ""},
-    {"ШИПЫ", "ShipyBlood", ""},    {"ПРЕСС", "Press2", ""},      {"МЯСОРУБ.", "Circular2", ""},
-    {"ЭЛ.ШОК", "ShokV0", ""},      {"ЭЛ.ШОК", "ShokH1", ""},     {"МИНА", "Mine0", ""},
+    {"КИРПИЧИ", "Кирпич", ""},     {"ЛЕСТНИЦА", "Лестница", ""},
+    {"БЕТОН", "Бетон", ""},        {"ЖЕЛЕЗО", "Железо", ""},
+    {"ОГОНЬ", "Огонь1", ""},       {"КЛЮЧИК", "Ключ0", ""},
+    {"ЖИЗНЯК", "Жизнь0", ""},      {"ТУРЕЛЬ", "Turel0", ""},
+    {"ТРОС", "Tros0", ""},         {"ТРОС", "Tros1", ""},
+    {"ТРОС", "Tros2", ""},         {"ШИПЫ", "Shipy", ""},
+    {"ШИПЫ", "ShipyBlood", ""},    {"ПРЕСС", "Press2", ""},
+    {"МЯСОРУБ.", "Circular2", ""}, {"ЭЛ.ШОК", "ShokV0", ""},
+    {"ЭЛ.ШОК", "ShokH1", ""},      {"МИНА", "Mine0", ""},
     {"ПРИЗРАК", "Ghost0", ""},     {"СКЕЛЕТ", "SceletRest", "LIVE!"},
-    {"СКЕЛЕТ", "SceletRest", ""},  {"БРОНЗА", "Disk0", ""},      {"ТРУБА", "T1", ""},
-    {"ТРУБА", "T2", ""},           {"ТРУБА", "T3", ""},          {"ТРУБА", "T4", ""},
-    {"ТРУБА", "T5", ""},           {"ТРУБА", "T6", ""},          {"ТРУБА", "T7", ""},
-    {"ТРУБА+", "T8", ""},          {"ПОРТАЛ-I", "IPort1", ""},   {"ПОРТАЛ-II", "IIPort1", ""},
-    {"ДВЕРЬ(1)", "Door0", ""},     {"ДВЕРЬ(2)", "Door1", ""},    {"ДВЕРЬ(3)", "Door2", ""},
-    {"ИГРОК-I", "IPlayer", ""},    {"ИГРОК-II", "IIPlayer", ""}, {"РУЖЬЕ", "ShootGun0", ""},
-    {"ПАТРОНЫ", "Bulets0", "РУЖ"}, {"СЕРЕБРО", "Silver2", ""},   {"ЗОЛОТО", "Gold1", ""},
-    {"КОРОНА", "Crown4", ""},      {"АВТОМАТ", "Automat0", ""},  {"ПАТРОНЫ", "ABulets0", "АВТ"},
+    {"СКЕЛЕТ", "SceletRest", ""},  {"БРОНЗА", "Disk0", ""},
+    {"ТРУБА", "T1", ""},           {"ТРУБА", "T2", ""},
+    {"ТРУБА", "T3", ""},           {"ТРУБА", "T4", ""},
+    {"ТРУБА", "T5", ""},           {"ТРУБА", "T6", ""},
+    {"ТРУБА", "T7", ""},           {"ТРУБА+", "T8", ""},
+    {"ПОРТАЛ-I", "IPort1", ""},    {"ПОРТАЛ-II", "IIPort1", ""},
+    {"ДВЕРЬ(1)", "Door0", ""},     {"ДВЕРЬ(2)", "Door1", ""},
+    {"ДВЕРЬ(3)", "Door2", ""},     {"ИГРОК-I", "IPlayer", ""},
+    {"ИГРОК-II", "IIPlayer", ""},  {"РУЖЬЕ", "ShootGun0", ""},
+    {"ПАТРОНЫ", "Bulets0", "РУЖ"}, {"СЕРЕБРО", "Silver2", ""},
+    {"ЗОЛОТО", "Gold1", ""},       {"КОРОНА", "Crown4", ""},
+    {"АВТОМАТ", "Automat0", ""},   {"ПАТРОНЫ", "ABulets0", "АВТ"},
     {"ЛАЗЕР", "Laser0", ""},       {"ПАТРОНЫ", "LBulets0", "ЛАЗ"},
 };
 
@@ -183,8 +199,10 @@ std::vector<PictureSpec> CursorList() {
         spec.Paint = std::move(paint);
         list.push_back(std::move(spec));
     };
-    add("Cursor1", 24, 24, true, Fuchsia, [](Canvas& c) { PaintPointer(c, false); }, "Cursor");
-    add("Cursor2", 24, 24, true, Fuchsia, [](Canvas& c) { PaintPointer(c, true); }, "Cursor");
+    add(
+        "Cursor1", 24, 24, true, Fuchsia, [](Canvas& c) { PaintPointer(c, false); }, "Cursor");
+    add(
+        "Cursor2", 24, 24, true, Fuchsia, [](Canvas& c) { PaintPointer(c, true); }, "Cursor");
     add("Cursor3", 16, 16, true, Fuchsia, PaintSmallPointer, "Cursor");
     add("PositionCur", 32, 32, true, Fuchsia, PaintCellCursor, "Cursor");
     add("Фон", 10, 18, true, Fuchsia, PaintBackdrop, "Cursor");
@@ -194,9 +212,11 @@ std::vector<PictureSpec> CursorList() {
     for (int n = 1; n <= 4; ++n) {
         const std::string number = std::to_string(n);
         const std::uint32_t key = n == 1 ? PanelBlue : Navy;
-        add("But" + number + "A", 32, 32, false, key,
+        add(
+            "But" + number + "A", 32, 32, false, key,
             [n](Canvas& c) { PaintTabButton(c, n, true); }, "But");
-        add("But" + number + "P", 32, 32, n == 1, key,
+        add(
+            "But" + number + "P", 32, 32, n == 1, key,
             [n](Canvas& c) { PaintTabButton(c, n, false); }, "But");
     }
     return list;
@@ -221,6 +241,8 @@ const std::vector<PictureSpec>& AllPictures() {
 FinishedPicture Finish(const PictureSpec& spec) {
     Canvas canvas(spec.Width, spec.Height);
     spec.Paint(canvas);
+    if (spec.Transparent)
+        canvas.ClosePinholes();
 
     FinishedPicture done;
     done.Spec = &spec;
@@ -254,8 +276,8 @@ FinishedPicture Finish(const PictureSpec& spec) {
     if (holes > 0)
         error << "opaque picture has " << holes << " unpainted pixels";
     else if (clashes > 0)
-        error << clashes << " figure pixels vanish as the transparent colour, first at ("
-              << firstX << ", " << firstY << ")";
+        error << clashes << " figure pixels vanish as the transparent colour, first at (" << firstX
+              << ", " << firstY << ")";
     else if (spec.Transparent && background == 0)
         error << "transparent picture shows no transparent colour";
     done.Error = error.str();

@@ -16,10 +16,10 @@ inline constexpr std::uint32_t Black = 0;
 inline constexpr std::uint32_t Silver = 12632256;
 inline constexpr std::uint32_t Gray = 8421504;
 inline constexpr std::uint32_t Yellow = 65535;
-inline constexpr std::uint32_t PaleYellow = 8454143; // red 255, green 255, blue 128
+inline constexpr std::uint32_t PaleYellow = 8454143;  // red 255, green 255, blue 128
 inline constexpr std::uint32_t SpringGreen = 8453888; // red 0, green 255, blue 128
-inline constexpr std::uint32_t PanelBlue = 16422725; // red 69, green 151, blue 250
-inline constexpr std::uint32_t Navy = 7929856;       // red 0, green 0, blue 121
+inline constexpr std::uint32_t PanelBlue = 16422725;  // red 69, green 151, blue 250
+inline constexpr std::uint32_t Navy = 7929856;        // red 0, green 0, blue 121
 } // namespace TColor
 
 // One picture of a picture list: what the manifest says about it and how to draw it.

@@ -80,7 +80,7 @@ const Glyph Glyphs[] = {
     {U'1', {".X.", "XX.", ".X.", ".X.", "XXX"}},
     {U'2', {"XX.", "..X", ".X.", "X..", "XXX"}},
     {U'3', {"XX.", "..X", ".X.", "..X", "XX."}},
-    {U'4', {"X.X", "X.X", "XXX", "..X", "..X"}},
+    {U'4', {"..X", ".XX", "X.X", "XXX", "..X"}},
     {U'5', {"XXX", "X..", "XX.", "..X", "XX."}},
     {U'6', {".XX", "X..", "XXX", "X.X", "XXX"}},
     {U'7', {"XXX", "..X", ".X.", ".X.", ".X."}},
@@ -117,7 +117,8 @@ std::vector<char32_t> Decode(const std::string& text) {
             code = b & 0x1f;
         }
         for (int k = 1; k <= extra && i + static_cast<size_t>(k) < text.size(); ++k)
-            code = (code << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3f);
+            code =
+                (code << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3f);
         i += static_cast<size_t>(extra) + 1;
         out.push_back(code);
     }
@@ -143,7 +144,9 @@ const Glyph& Find(char32_t code) {
     std::exit(2);
 }
 
-int GlyphWidth(const Glyph& g) { return static_cast<int>(std::strlen(g.Rows[0])); }
+int GlyphWidth(const Glyph& g) {
+    return static_cast<int>(std::strlen(g.Rows[0]));
+}
 
 } // namespace
 
