@@ -289,7 +289,10 @@ public:
     }
 
     bool Create(const std::filesystem::path& folder, std::string_view name, std::string& message) {
-        std::string pattern = (folder / ("." + std::string(name) + ".XXXXXX")).string();
+        std::string hidden = ".";
+        hidden += name;
+        hidden += ".XXXXXX";
+        std::string pattern = (folder / hidden).string();
         const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd < 0) {
             message = OpenErrorMessage(folder, errno);
@@ -411,7 +414,10 @@ TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int
     // rename can put the old pair back.
     std::string backup;
     if (infExists) {
-        backup = (folder / ("." + std::string(MapInfName) + ".old")).string();
+        std::string hidden = ".";
+        hidden += MapInfName;
+        hidden += ".old";
+        backup = (folder / hidden).string();
         ::unlink(backup.c_str());
         if (::link(infPath.c_str(), backup.c_str()) != 0) {
             backup.clear();

@@ -1,5 +1,5 @@
-// artgen run into an empty folder reproduces the committed assets byte for byte, so the
-// files in the repository are exactly what the drawing code makes.
+// artgen run into an empty folder reproduces the committed assets and the desktop icon
+// byte for byte, so the files in the repository are exactly what the drawing code makes.
 #include "asset_files.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +43,18 @@ TEST_F(ArtgenRun, ReproducesTheCommittedFiles) {
     }
 }
 
+TEST_F(ArtgenRun, ReproducesTheCommittedIcon) {
+    const std::string icon = m_Dir + "/mapedit.png";
+    ASSERT_EQ(Run("--icon \"" + icon + "\""), 0);
+    const auto made = ReadBytes(icon);
+    ASSERT_TRUE(made) << "artgen --icon wrote no file";
+    const auto committed = ReadBytes(AppIconPath());
+    ASSERT_TRUE(committed) << "no icon at " << AppIconPath();
+    EXPECT_TRUE(*made == *committed) << AppIconPath() << " differs from what artgen draws now";
+    // The icon alone: the picture lists are not written beside it.
+    EXPECT_FALSE(std::filesystem::exists(m_Dir + "/manifest.txt"));
+}
+
 TEST_F(ArtgenRun, DrawsAContactSheet) {
     const std::string sheet = m_Dir + "/sheet.png";
     ASSERT_EQ(Run("--sheet \"" + sheet + "\""), 0);
@@ -53,8 +65,11 @@ TEST_F(ArtgenRun, DrawsAContactSheet) {
     EXPECT_GE(picture->Width, 2048);
 }
 
-TEST_F(ArtgenRun, RejectsUnknownArguments) {
-    EXPECT_NE(Run("--bogus"), 0);
+TEST_F(ArtgenRun, RejectsBadArguments) {
+    // Unknown options, options missing their file, and an icon that cannot be written.
+    for (const std::string arguments :
+         {"--bogus", "--icon", "--sheet", "--out", "--icon /nonexistent-folder/mapedit.png"})
+        EXPECT_NE(Run(arguments), 0) << arguments;
 }
 
 } // namespace

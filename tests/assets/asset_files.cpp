@@ -14,6 +14,10 @@ std::string AssetsDir() {
     return ASSETS_DIR;
 }
 
+std::string AppIconPath() {
+    return APP_ICON_PATH;
+}
+
 std::vector<ManifestLine> ReadManifest(const std::string& path, std::string& error) {
     std::vector<ManifestLine> lines;
     std::ifstream in(path, std::ios::binary);
@@ -69,6 +73,31 @@ std::optional<Picture> ReadPicture(const std::string& path, std::string& error) 
         return std::nullopt;
     }
     Picture picture;
+    picture.Width = static_cast<int>(image.width);
+    picture.Height = static_cast<int>(image.height);
+    picture.Pixels.resize(static_cast<size_t>(picture.Width * picture.Height));
+    if (!png_image_finish_read(&image, nullptr, picture.Pixels.data(), 0, nullptr)) {
+        error = path + ": " + image.message;
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return picture;
+}
+
+std::optional<AlphaPicture> ReadAlphaPicture(const std::string& path, std::string& error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        error = path + ": " + image.message;
+        return std::nullopt;
+    }
+    if (image.format != PNG_FORMAT_RGBA) {
+        png_image_free(&image);
+        error = path + ": stored format is not 8-bit RGBA";
+        return std::nullopt;
+    }
+    static_assert(sizeof(AlphaPicture::Pixel) == 4, "pixels are read as packed RGBA");
+    AlphaPicture picture;
     picture.Width = static_cast<int>(image.width);
     picture.Height = static_cast<int>(image.height);
     picture.Pixels.resize(static_cast<size_t>(picture.Width * picture.Height));

@@ -46,12 +46,27 @@ struct Picture {
 };
 
 std::string AssetsDir();
+// The committed desktop icon, packaging/mapedit.png.
+std::string AppIconPath();
 // Every picture line of a manifest; a malformed line becomes an error message.
 std::vector<ManifestLine> ReadManifest(const std::string& path, std::string& error);
 // "<list>/<NNN>.png" of a manifest line.
 std::string PicturePath(const std::string& assetsDir, const ManifestLine& line);
 // Decodes an 8-bit RGB PNG; nullopt with a message for anything else.
 std::optional<Picture> ReadPicture(const std::string& path, std::string& error);
+// A picture with an alpha channel: the desktop icon, which is not one of the editor's.
+struct AlphaPicture {
+    struct Pixel {
+        Rgb Color;
+        std::uint8_t Alpha = 0;
+    };
+    int Width = 0;
+    int Height = 0;
+    std::vector<Pixel> Pixels;
+    const Pixel& At(int x, int y) const { return Pixels[static_cast<size_t>(y * Width + x)]; }
+};
+// Decodes an 8-bit RGBA PNG; nullopt with a message for anything else.
+std::optional<AlphaPicture> ReadAlphaPicture(const std::string& path, std::string& error);
 // The chunk types of a PNG file in file order.
 std::vector<std::string> ChunkTypes(const std::string& path);
 std::optional<std::vector<char>> ReadBytes(const std::string& path);

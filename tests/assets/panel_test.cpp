@@ -68,14 +68,28 @@ TEST(Panel, FramesTheTabColumn) {
     }
 }
 
+TEST(Panel, StatusFieldHoldsTheLongestLine) {
+    // The overlay's lines start at x 10 and the longest ends by x 124: the dark field runs
+    // plain from x 2 to 125 over the panel's height but for its frame, and the frame's right
+    // edge (x 126..127) closes it off before the tab column at x 128.
+    const Picture& p = Panel();
+    const Rgb field = p.At(2, 4);
+    for (int y = 4; y < 124; ++y) {
+        for (int x = 2; x <= 125; ++x)
+            ASSERT_EQ(p.At(x, y), field) << x << "," << y;
+        for (int x : {126, 127})
+            ASSERT_FALSE(p.At(x, y) == field) << x << "," << y;
+    }
+}
+
 TEST(Panel, StatusTextStaysLegible) {
-    // The overlay writes fuchsia text at x 10, screen y 650..757 (panel 10..117), a
-    // little over 100 pixels wide. Against every pixel it may land on, fuchsia keeps a
-    // contrast ratio of at least 4.5 : 1.
+    // The overlay writes fuchsia text at x 10, screen y 650..757 (panel 10..117), ending by
+    // x 124. Against every pixel it may land on, fuchsia keeps a contrast ratio of at least
+    // 4.5 : 1.
     const Picture& p = Panel();
     const double text = Luminance({255, 0, 255});
     for (int y = 10; y < 120; ++y)
-        for (int x = 8; x <= 120; ++x) {
+        for (int x = 8; x <= 125; ++x) {
             const double ground = Luminance(p.At(x, y));
             ASSERT_GE((text + 0.05) / (ground + 0.05), 4.5) << x << "," << y;
         }

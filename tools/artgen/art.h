@@ -67,3 +67,7 @@ void PaintIcon(Canvas& c, const Canvas& object, const std::string& caption,
                const std::string& badge = {});
 // The icon of a palette slot without an object.
 void PaintEmptyIcon(Canvas& c, const std::string& caption, const std::string& code);
+
+// [SECTION] Application icon: art_icon.cpp
+// The 64 x 64 desktop icon; what it leaves unpainted is its transparent surround.
+void PaintAppIcon(Canvas& c);

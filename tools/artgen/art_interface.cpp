@@ -152,12 +152,15 @@ void PaintPanel(Canvas& c) {
     c.HLine(0, 1023, 1, Pal::RoyalBlue);
     c.HLine(0, 1023, 126, Pal::Indigo);
     c.HLine(0, 1023, 127, Pal::Ink);
-    // Status field for the overlay text at the left.
-    Inset(c, 2, 4, 120, 120, 2, Pal::Ink);
-    // Tab column: the buttons cover x 128..159 over the panel's full height.
-    c.FillRect(125, 0, 38, 128, Pal::Indigo);
+    // Status field for the overlay text at the left: x 2..125, so the longest line (it
+    // ends by x 124) stays inside; its frame's light edge at x 127 meets the tab column.
+    Inset(c, 2, 4, 124, 120, 2, Pal::Ink);
+    c.VLine(127, 0, 2, Pal::SkyBlue);
+    c.VLine(127, 126, 127, Pal::SkyBlue);
+    // Tab column: the buttons cover x 128..159 over the panel's full height; a channel
+    // at its right shades it as sunk into the bar.
+    c.FillRect(128, 0, 35, 128, Pal::Indigo);
     c.FillRect(128, 0, 32, 128, Pal::Ink);
-    c.VLine(125, 0, 127, Pal::Ink);
     c.VLine(162, 0, 127, Pal::SkyBlue);
     // Palette slots: 34 x 42 at x 224 + 64k, y 16 and 80.
     for (int row = 0; row < 2; ++row)

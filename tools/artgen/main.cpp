@@ -2,6 +2,8 @@
 //
 //   artgen [--out DIR]      writes DIR/<list>/<NNN>.png and DIR/manifest.txt
 //   artgen --sheet FILE     writes a contact sheet of every picture at 2x
+//   artgen --icon FILE      writes the application's 64 x 64 desktop icon
+#include "art.h"
 #include "contact_sheet.h"
 #include "picture_lists.h"
 #include "png_file.h"
@@ -19,7 +21,8 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: artgen [--out DIR] | artgen --sheet FILE.png\n");
+    std::fprintf(stderr,
+                 "usage: artgen [--out DIR] | artgen --sheet FILE.png | artgen --icon FILE.png\n");
     return 2;
 }
 
@@ -70,20 +73,37 @@ int WriteAssets(const std::filesystem::path& outDir, const std::vector<FinishedP
     return 0;
 }
 
+int WriteIcon(const std::string& path) {
+    Canvas icon(64, 64);
+    PaintAppIcon(icon);
+    const std::string error = WritePngWithAlpha(path, icon);
+    if (!error.empty()) {
+        std::fprintf(stderr, "artgen: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string outDir = ARTGEN_DEFAULT_OUT;
     std::string sheet;
+    std::string icon;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--out" && i + 1 < argc)
             outDir = argv[++i];
         else if (arg == "--sheet" && i + 1 < argc)
             sheet = argv[++i];
+        else if (arg == "--icon" && i + 1 < argc)
+            icon = argv[++i];
         else
             return Usage();
     }
+    // The icon is drawn apart from the picture lists: it is the desktop's, not the editor's.
+    if (!icon.empty())
+        return WriteIcon(icon);
 
     std::vector<FinishedPicture> pictures;
     int broken = 0;

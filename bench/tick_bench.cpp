@@ -1,0 +1,128 @@
+#include "app/form.h"
+
+#include "bench_support.h"
+#include "editor_harness.h"
+
+#include <benchmark/benchmark.h>
+
+// One tick of the editor (release, advance, render, overlay) on a full 128 x 80 map.
+//
+// The scrolling benchmark times only ticks that scroll the view one cell on both axes. The view
+// bounces between the map's edges: when an axis reaches its last offset it turns back, and the
+// cursor first crosses the view to the opposite edge in untimed ticks, as a user holding the
+// other key would make it do.
+
+namespace mapedit::bench {
+namespace {
+
+using mapedit::testing::TEditorHarness;
+
+constexpr double LastCursorX = (ViewColumns - 1) * CellSize;
+constexpr double LastCursorY = (ViewRows - 1) * CellSize;
+
+class TDiagonalScroll {
+public:
+    explicit TDiagonalScroll(TEditorHarness& editor) : m_editor(editor) {}
+
+    // Turns back at the map's edges and runs untimed ticks until the next tick scrolls the view on
+    // both axes; returns the keys to hold for it.
+    TInputStates Prepare() {
+        TMapState& map = m_editor.Map();
+        TPositionCur& cursor = m_editor.Cursor();
+        for (;;) {
+            if ((m_right && map.ScrollMapX >= map.MapWidth - ViewColumns) ||
+                (!m_right && map.ScrollMapX <= 0)) {
+                m_right = !m_right;
+            }
+            if ((m_down && map.ScrollMapY >= map.MapHeight - ViewRows) ||
+                (!m_down && map.ScrollMapY <= 0)) {
+                m_down = !m_down;
+            }
+            const bool readyX = cursor.X == (m_right ? LastCursorX : 0.0);
+            const bool readyY = cursor.Y == (m_down ? LastCursorY : 0.0);
+            if (readyX && readyY) {
+                return Keys(true, true);
+            }
+            m_editor.Hold(Keys(!readyX, !readyY));
+        }
+    }
+
+private:
+    TInputStates Keys(bool horizontal, bool vertical) const {
+        TInputStates keys = 0;
+        if (horizontal) {
+            keys |= StateBit(m_right ? isRight : isLeft);
+        }
+        if (vertical) {
+            keys |= StateBit(m_down ? isDown : isUp);
+        }
+        return keys;
+    }
+
+    TEditorHarness& m_editor;
+    bool m_right = true;
+    bool m_down = true;
+};
+
+void BM_TickScrollingFullMap(benchmark::State& state) {
+    TEditorHarness editor;
+    FillFullMap(editor.F());
+    TDiagonalScroll scroll(editor);
+    std::int64_t scrolled = 0;
+    for (auto _ : state) {
+        const TInputStates keys = scroll.Prepare();
+        const int scrollX = editor.Map().ScrollMapX;
+        const int scrollY = editor.Map().ScrollMapY;
+        editor.Platform.Held = keys;
+        editor.Platform.Now += 50;
+        const TClock::time_point start = TClock::now();
+        editor.F().DXTimerTimer(1);
+        const TClock::time_point end = TClock::now();
+        editor.Platform.Held = 0;
+        state.SetIterationTime(Seconds(start, end));
+        if (editor.Map().ScrollMapX != scrollX && editor.Map().ScrollMapY != scrollY) {
+            ++scrolled;
+        }
+    }
+    if (scrolled != state.iterations()) {
+        state.SkipWithError("a timed tick did not scroll the view on both axes");
+    }
+    state.counters["sprites"] = static_cast<double>(editor.F().DXSpriteEngine.Count());
+}
+BENCHMARK(BM_TickScrollingFullMap)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+// The same map with no key held: the tick without the scrolling's moves, to tell them apart.
+void BM_TickIdleFullMap(benchmark::State& state) {
+    TEditorHarness editor;
+    FillFullMap(editor.F());
+    for (auto _ : state) {
+        editor.Platform.Now += 50;
+        editor.F().DXTimerTimer(1);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_TickIdleFullMap)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+// The editor as it starts, an empty 32 x 20 map: the floor under every tick.
+void BM_TickIdleEmptyMap(benchmark::State& state) {
+    TEditorHarness editor;
+    for (auto _ : state) {
+        editor.Platform.Now += 50;
+        editor.F().DXTimerTimer(1);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_TickIdleEmptyMap)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+} // namespace mapedit::bench
