@@ -1,5 +1,7 @@
 #include "platform/sdl_platform.h"
 
+#include "platform/window_manager.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
@@ -102,12 +104,22 @@ TSdlPlatform::TSdlPlatform() {
         throw TDisplayError(std::string("cannot open the display: ") + SDL_GetError());
     }
     m_window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                ScreenWidth, ScreenHeight, SDL_WINDOW_FULLSCREEN_DESKTOP);
+                                ScreenWidth, ScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
     if (!m_window) {
         const std::string error = SDL_GetError();
         SDL_Quit();
         throw TDisplayError("cannot open the editor's window: " + error);
     }
+    SDL_Rect display{0, 0, ScreenWidth, ScreenHeight};
+    SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(m_window), &display);
+    if (WindowManagerRuns(m_window)) {
+        SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        // Without a window manager a borderless window over the whole display is full screen.
+        SDL_SetWindowPosition(m_window, display.x, display.y);
+        SDL_SetWindowSize(m_window, display.w, display.h);
+    }
+    SDL_ShowWindow(m_window);
     m_renderer = SDL_CreateRenderer(m_window, -1,
                                     hasGpu ? SDL_RENDERER_PRESENTVSYNC : SDL_RENDERER_SOFTWARE);
     if (m_renderer && RunsOnSoftwareGl(m_renderer)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 namespace mapedit {
 
@@ -115,6 +116,11 @@ void TBackgroundSprite::Render(TBackBuffer& buffer) {
         DrawMapAt(buffer, Trunc(X), Trunc(Y));
         return;
     }
+    if (m_columns == 1 && m_rows == 1 && m_chips[0] == 0) {
+        DrawTiledPicture(buffer, static_cast<long long>(std::trunc(X)),
+                         static_cast<long long>(std::trunc(Y)));
+        return;
+    }
     // One repetition has its corner at (trunc X, trunc Y); start at the last repetition that
     // still reaches into the surface from the left and top.
     const long long mapWidth = static_cast<long long>(Image->Width()) * m_columns;
@@ -132,6 +138,50 @@ void TBackgroundSprite::Render(TBackBuffer& buffer) {
     for (long long y = startY; y < ScreenHeight; y += mapHeight) {
         for (long long x = startX; x < ScreenWidth; x += mapWidth) {
             DrawMapAt(buffer, static_cast<int>(x), static_cast<int>(y));
+        }
+    }
+}
+
+void TBackgroundSprite::DrawTiledPicture(TBackBuffer& buffer, long long originX, long long originY) {
+    const int w = Image->Width();
+    const int h = Image->Height();
+    if (m_stripPicture != Image) {
+        m_stripPicture = Image;
+        m_stripWidth = ScreenWidth + w;
+        m_strip.assign(static_cast<std::size_t>(m_stripWidth) * h, 0);
+        m_stripSpans.assign(static_cast<std::size_t>(h), {});
+        const std::uint16_t key = ToRgb565(Image->TransparentColor());
+        for (int row = 0; row < h; ++row) {
+            std::uint16_t* strip = m_strip.data() + static_cast<std::size_t>(row) * m_stripWidth;
+            int runStart = -1;
+            for (int x = 0; x <= m_stripWidth; ++x) {
+                const bool drawn = x < m_stripWidth &&
+                                   !(Image->Transparent() && Image->Pixel(x % w, row) == key);
+                if (x < m_stripWidth) {
+                    strip[x] = Image->Pixel(x % w, row);
+                }
+                if (drawn && runStart < 0) {
+                    runStart = x;
+                } else if (!drawn && runStart >= 0) {
+                    m_stripSpans[row].push_back({runStart, x - runStart});
+                    runStart = -1;
+                }
+            }
+        }
+    }
+    // Strip column s shows picture column s mod w; screen column x must show (x - originX) mod w.
+    const int offset = static_cast<int>(((-originX) % w + w) % w);
+    for (int y = 0; y < ScreenHeight; ++y) {
+        const int row = static_cast<int>(((y - originY) % h + h) % h);
+        const std::uint16_t* strip = m_strip.data() + static_cast<std::size_t>(row) * m_stripWidth;
+        std::uint16_t* target = buffer.Row(y);
+        for (const TStripSpan& span : m_stripSpans[row]) {
+            const int left = std::max(span.Start, offset);
+            const int right = std::min(span.Start + span.Length, offset + ScreenWidth);
+            if (left < right) {
+                std::memcpy(target + (left - offset), strip + left,
+                            static_cast<std::size_t>(right - left) * sizeof(std::uint16_t));
+            }
         }
     }
 }

@@ -80,9 +80,22 @@ public:
 
 private:
     void DrawMapAt(TBackBuffer& buffer, int left, int top) const;
+    void DrawTiledPicture(TBackBuffer& buffer, long long originX, long long originY);
     int m_columns = 0;
     int m_rows = 0;
     std::vector<int> m_chips;
+
+    // A tiled single picture is drawn row by row from a strip of the picture repeated across
+    // the screen and one picture more, so each screen row costs a few long copies instead of
+    // one short copy per tile.
+    struct TStripSpan {
+        int Start;
+        int Length;
+    };
+    const TPicture* m_stripPicture = nullptr;
+    int m_stripWidth = 0;
+    std::vector<std::uint16_t> m_strip;               // Height rows of m_stripWidth pixels
+    std::vector<std::vector<TStripSpan>> m_stripSpans; // the drawn runs of each row
 };
 
 // The engine root: keeps the creation order for updates, the Z order for drawing and the queue
