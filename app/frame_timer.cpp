@@ -14,7 +14,8 @@ int TDXTimer::Poll(std::uint64_t now, bool active) {
         // measured afresh, so time spent paused does not count as slow ticks.
         m_wasRunning = true;
         m_measureStart = static_cast<std::int64_t>(now);
-        m_ticksCounted = 0;
+        // The tick that opens a measurement marks its start; only the ticks after it count.
+        m_ticksCounted = -1;
         if (!m_started) {
             m_started = true;
             m_lastTick = static_cast<std::int64_t>(now) - Interval; // the first tick comes at once

@@ -49,6 +49,13 @@ long long ParseNumber(std::string_view text, const std::string& context) {
     return value;
 }
 
+// libpng reports through these; the loader turns a failure into its own message naming the
+// picture, so libpng's words are not printed.
+[[noreturn]] void PngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void PngWarning(png_structp, png_const_charp) {}
+
 } // namespace
 
 std::vector<std::uint16_t> DecodePng(const unsigned char* data, std::size_t size, int& width,
@@ -56,7 +63,7 @@ std::vector<std::uint16_t> DecodePng(const unsigned char* data, std::size_t size
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
         throw TPictureLoadError("Picture " + what + " is not a PNG file");
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_read_struct(&png, &info, nullptr);
