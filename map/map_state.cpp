@@ -24,9 +24,11 @@ void TMapState::ClearMapGrid() {
 }
 
 TEditorObject* TMapState::CreateCellObject(int column, int row, std::string_view pictureName) {
-    // Look the picture up first: a failed lookup leaves no half-made sprite behind.
+    // Look the picture up first: a failed lookup leaves no half-made sprite behind. The sprite
+    // is given its Z 1 as it is created: nothing is drawn in between, and one insertion into
+    // the drawing order is half the work of two when a whole map is loaded.
     const TPicture& picture = m_dxImage.Find(pictureName);
-    TEditorObject* object = m_engine.Create<TEditorObject>();
+    TEditorObject* object = m_engine.CreateWithZ<TEditorObject>(1);
     MapObjects(column, row) = object;
     object->Image = &picture;
     object->Width = CellSize;
@@ -35,7 +37,6 @@ TEditorObject* TMapState::CreateCellObject(int column, int row, std::string_view
     object->CellY = row;
     object->X = static_cast<double>((column - 1) * CellSize - CellSize * ScrollMapX);
     object->Y = static_cast<double>((row - 1) * CellSize - CellSize * ScrollMapY);
-    object->SetZ(1);
     return object;
 }
 

@@ -60,13 +60,67 @@ void TPicture::Draw(TBackBuffer& buffer, int x, int y, int frame) const {
     }
 }
 
+namespace {
+
+// True for text of ASCII and two-byte Cyrillic letters only, which FoldIntoBuffer handles.
+bool IsPlainAsciiOrCyrillic(std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x80) {
+            continue;
+        }
+        if ((c != 0xD0 && c != 0xD1) || i + 1 >= name.size() ||
+            (static_cast<unsigned char>(name[i + 1]) & 0xC0) != 0x80) {
+            return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
+// FoldCase for IsPlainAsciiOrCyrillic text, into a buffer at least as long as the name.
+std::string_view FoldIntoBuffer(std::string_view name, char* buffer) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x80) {
+            buffer[n++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            continue;
+        }
+        // U+0400..U+047F as two bytes: lower-case the code point, write it back.
+        char32_t code = ((c & 0x1F) << 6) | (static_cast<unsigned char>(name[++i]) & 0x3F);
+        if (code >= 0x410 && code <= 0x42F) {
+            code += 0x20;
+        } else if (code >= 0x400 && code <= 0x40F) {
+            code += 0x50;
+        } else if (code >= 0x460 && code <= 0x47F && code % 2 == 0) {
+            code += 1;
+        }
+        buffer[n++] = static_cast<char>(0xC0 | (code >> 6));
+        buffer[n++] = static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return {buffer, n};
+}
+
+} // namespace
+
 void TPictureList::Add(TPicture picture) {
     m_byFoldedName.emplace(FoldCase(picture.Name()), m_items.size());
     m_items.push_back(std::move(picture));
 }
 
 const TPicture* TPictureList::TryFind(std::string_view name) const {
-    const auto found = m_byFoldedName.find(FoldCase(name));
+    // Names are short: a stack buffer holds the folded name of every picture the editor has.
+    char buffer[64];
+    std::string_view folded;
+    std::string longName;
+    if (name.size() * 2 <= sizeof buffer && IsPlainAsciiOrCyrillic(name)) {
+        folded = FoldIntoBuffer(name, buffer);
+    } else {
+        FoldCaseInto(name, longName);
+        folded = longName;
+    }
+    const auto found = m_byFoldedName.find(folded);
     return found == m_byFoldedName.end() ? nullptr : &m_items[found->second];
 }
 
@@ -124,6 +178,12 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 std::string FoldCase(std::string_view utf8) {
     std::string out;
+    FoldCaseInto(utf8, out);
+    return out;
+}
+
+void FoldCaseInto(std::string_view utf8, std::string& out) {
+    out.clear();
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
@@ -149,7 +209,6 @@ std::string FoldCase(std::string_view utf8) {
         AppendUtf8(out, FoldCodePoint(c));
         i += static_cast<std::size_t>(length);
     }
-    return out;
 }
 
 } // namespace mapedit

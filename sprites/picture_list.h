@@ -72,11 +72,20 @@ public:
 private:
     std::string m_name;
     std::vector<TPicture> m_items;
-    std::unordered_map<std::string, std::size_t> m_byFoldedName;
+    // Looked up by folded name without building a string for every lookup.
+    struct TNameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    std::unordered_map<std::string, std::size_t, TNameHash, std::equal_to<>> m_byFoldedName;
 };
 
 // Lower-cases UTF-8 text for name comparison: Latin, Latin-1, Greek and Cyrillic letters.
 std::string FoldCase(std::string_view utf8);
+// The same into `out`, which is cleared first; keeps its capacity for the next name.
+void FoldCaseInto(std::string_view utf8, std::string& out);
 
 // The editor's three picture lists.
 struct TPictureSet {

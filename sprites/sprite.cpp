@@ -195,12 +195,12 @@ TSpriteEngine::~TSpriteEngine() {
     m_creationOrder.clear();
 }
 
-void TSpriteEngine::Adopt(std::unique_ptr<TSprite> sprite) {
+void TSpriteEngine::Adopt(std::unique_ptr<TSprite> sprite, int z) {
     TSprite* raw = sprite.get();
     raw->m_engine = this;
     m_creationOrder.push_back(std::move(sprite));
     raw->m_creationPlace = std::prev(m_creationOrder.end());
-    raw->m_z = 0;
+    raw->m_z = z;
     InsertIntoDrawingOrder(raw);
 }
 

@@ -115,6 +115,15 @@ public:
         return raw;
     }
 
+    // The same as Create followed by SetZ(z), with one insertion into the drawing order
+    // instead of two: the sprite ends up first among those of Z z either way.
+    template <typename T, typename... Args> T* CreateWithZ(int z, Args&&... args) {
+        auto sprite = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = sprite.get();
+        Adopt(std::move(sprite), z);
+        return raw;
+    }
+
     // Destroys a sprite at once: it is neither advanced nor drawn again.
     void Destroy(TSprite* sprite);
     // Destroys the killed sprites, the last killed first.
@@ -142,7 +151,7 @@ private:
         }
     };
 
-    void Adopt(std::unique_ptr<TSprite> sprite);
+    void Adopt(std::unique_ptr<TSprite> sprite, int z = 0);
     void InsertIntoDrawingOrder(TSprite* sprite);
     void RemoveFromDrawingOrder(TSprite* sprite);
     void QueueDead(TSprite* sprite);
