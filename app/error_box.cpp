@@ -48,8 +48,8 @@ void TErrorBox::Show(std::string message, TTextMask text, TTextMask title, TText
     m_okCaption = std::move(ok);
     const int bodyWidth = Margin + IconSize + Margin + m_text.Width + Margin * 2;
     const int width = std::clamp(std::max(bodyWidth, m_title.Width + 60), 240, ScreenWidth - 40);
-    const int height = CaptionHeight + Margin + std::max(IconSize, m_text.Height) + Margin +
-                       OkHeight + Margin;
+    const int height =
+        CaptionHeight + Margin + std::max(IconSize, m_text.Height) + Margin + OkHeight + Margin;
     const int left = (ScreenWidth - width) / 2;
     const int top = (ScreenHeight - height) / 2;
     m_bounds = {left, top, left + width, top + height};
@@ -91,8 +91,8 @@ void TErrorBox::Draw(TBackBuffer& buffer) const {
     }
     TCanvas canvas(buffer);
     canvas.FontColor = clWhite;
-    canvas.DrawMask(caption.Left + 4, caption.Top + (caption.Bottom - caption.Top - m_title.Height) / 2,
-                    m_title);
+    canvas.DrawMask(caption.Left + 4,
+                    caption.Top + (caption.Bottom - caption.Top - m_title.Height) / 2, m_title);
     const int bodyTop = b.Top + CaptionHeight + Margin;
     const int bodyHeight = std::max(IconSize, m_text.Height);
     DrawErrorIcon(buffer, b.Left + Margin, bodyTop + (bodyHeight - IconSize) / 2);

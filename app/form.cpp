@@ -11,8 +11,8 @@ namespace mapedit {
 // Components and scene
 
 TForm1::TForm1(IPlatform& platform, const TPictureSet& pictures, std::filesystem::path mapFolder)
-    : ItemList(pictures.ItemList), DXImageCursor(pictures.DXImageCursor),
-      DXImage(pictures.DXImage), Map(DXSpriteEngine, pictures.DXImage), m_platform(platform),
+    : ItemList(pictures.ItemList), DXImageCursor(pictures.DXImageCursor), DXImage(pictures.DXImage),
+      Map(DXSpriteEngine, pictures.DXImage), m_platform(platform),
       m_mapFolder(std::move(mapFolder)) {
     // The surface comes up first and raises its start-up events; then the scene is built.
     DXDrawInitializing();
@@ -88,8 +88,8 @@ void TForm1::FormCreate() {
     EditCursor->Width = EditCursor->Image->Width();
     EditCursor->Height = EditCursor->Image->Height();
 
-    PositionCur = DXSpriteEngine.Create<TPositionCur>(Map, InputStates,
-                                                      [this] { m_platform.Beep(); });
+    PositionCur =
+        DXSpriteEngine.Create<TPositionCur>(Map, InputStates, [this] { m_platform.Beep(); });
     PositionCur->PosX = 1;
     PositionCur->PosY = 1;
     Map.ScrollMapX = 0;
@@ -447,8 +447,8 @@ void TForm1::Present() {
         std::array<TButtonLook, 8> looks{};
         for (int i = 0; i < 8; ++i) {
             looks[i] = i == m_pressedButton && i == m_hotButton ? TButtonLook::Pressed
-                       : i == m_hotButton                     ? TButtonLook::Hot
-                                                              : TButtonLook::Plain;
+                       : i == m_hotButton                       ? TButtonLook::Hot
+                                                                : TButtonLook::Plain;
         }
         DrawMenuPanel(m_composite, m_captions, looks);
     }

@@ -30,8 +30,7 @@ class TForm1 {
 public:
     // Creates the components (the surface raises its start-up events) and builds the scene.
     // Map files are read from and written to `mapFolder`.
-    TForm1(IPlatform& platform, const TPictureSet& pictures,
-           std::filesystem::path mapFolder = ".");
+    TForm1(IPlatform& platform, const TPictureSet& pictures, std::filesystem::path mapFolder = ".");
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 

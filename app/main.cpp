@@ -4,7 +4,6 @@
 #include "platform/sdl_platform.h"
 #include "sprites/picture_loader.h"
 
-
 #include <cstdio>
 #include <exception>
 #include <memory>

@@ -164,8 +164,9 @@ TMapLoadResult ParseMapPair(std::string_view inf, std::string_view nlr) {
     map.Height = size->Height;
     map.Codes.resize(cells);
     for (std::size_t i = 0; i < cells; ++i) {
-        map.Codes[i] = static_cast<std::uint16_t>(static_cast<unsigned char>(nlr[2 * i]) |
-                                                  (static_cast<unsigned char>(nlr[2 * i + 1]) << 8));
+        map.Codes[i] =
+            static_cast<std::uint16_t>(static_cast<unsigned char>(nlr[2 * i]) |
+                                       (static_cast<unsigned char>(nlr[2 * i + 1]) << 8));
     }
     result.Map = std::move(map);
     return result;
@@ -221,7 +222,8 @@ bool ReadFile(const std::filesystem::path& folder, std::string_view name, std::s
     contents.clear();
     char chunk[65536];
     while (contents.size() < limit) {
-        const ssize_t got = ::read(fd.Get(), chunk, std::min(sizeof chunk, limit - contents.size()));
+        const ssize_t got =
+            ::read(fd.Get(), chunk, std::min(sizeof chunk, limit - contents.size()));
         if (got < 0) {
             if (errno == EINTR) {
                 continue;

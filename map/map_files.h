@@ -20,7 +20,8 @@ struct TMapData {
     int Height = 0;
     std::vector<std::uint16_t> Codes;
     std::uint16_t Code(int column, int row) const {
-        return Codes[static_cast<std::size_t>(row - 1) * Width + static_cast<std::size_t>(column - 1)];
+        return Codes[static_cast<std::size_t>(row - 1) * Width +
+                     static_cast<std::size_t>(column - 1)];
     }
 };
 

@@ -28,7 +28,8 @@ private:
     static std::size_t Index(int column, int row) {
         assert(column >= 1 && column <= MaxMapWidth && row >= 1 && row <= MaxMapHeight &&
                "cell outside the grid");
-        return static_cast<std::size_t>(row - 1) * MaxMapWidth + static_cast<std::size_t>(column - 1);
+        return static_cast<std::size_t>(row - 1) * MaxMapWidth +
+               static_cast<std::size_t>(column - 1);
     }
     std::array<T, static_cast<std::size_t>(MaxMapWidth) * MaxMapHeight> m_cells;
 };

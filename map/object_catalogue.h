@@ -10,12 +10,12 @@ namespace mapedit {
 // it, the picture placing gives it, and how the preview shows it.
 struct TObjectKind {
     std::uint16_t Code;
-    std::string_view Caption;     // under the palette icon
-    std::string_view MapPicture;  // picture of a loaded object
-    std::string_view PlacePicture;// picture of an object placed with the keyboard
-    std::string_view PreviewBase; // preview picture, or the series' base name
-    int PreviewSteps;             // 0: a still picture; otherwise the series' length
-    std::string_view Object;      // what it is, in the designer's words
+    std::string_view Caption;      // under the palette icon
+    std::string_view MapPicture;   // picture of a loaded object
+    std::string_view PlacePicture; // picture of an object placed with the keyboard
+    std::string_view PreviewBase;  // preview picture, or the series' base name
+    int PreviewSteps;              // 0: a still picture; otherwise the series' length
+    std::string_view Object;       // what it is, in the designer's words
 };
 
 constexpr int FirstObjectCode = 1;

@@ -17,18 +17,20 @@ TViewport FitBuffer(int windowWidth, int windowHeight, int bufferWidth, int buff
     } else if (static_cast<long long>(windowWidth) * bufferHeight <=
                static_cast<long long>(windowHeight) * bufferWidth) {
         v.Width = windowWidth;
-        v.Height = static_cast<int>(static_cast<long long>(windowWidth) * bufferHeight / bufferWidth);
+        v.Height =
+            static_cast<int>(static_cast<long long>(windowWidth) * bufferHeight / bufferWidth);
     } else {
         v.Height = windowHeight;
-        v.Width = static_cast<int>(static_cast<long long>(windowHeight) * bufferWidth / bufferHeight);
+        v.Width =
+            static_cast<int>(static_cast<long long>(windowHeight) * bufferWidth / bufferHeight);
     }
     v.Left = (windowWidth - v.Width) / 2;
     v.Top = (windowHeight - v.Height) / 2;
     return v;
 }
 
-void WindowToBuffer(const TViewport& v, int bufferWidth, int bufferHeight, int windowX,
-                    int windowY, int& bufferX, int& bufferY) {
+void WindowToBuffer(const TViewport& v, int bufferWidth, int bufferHeight, int windowX, int windowY,
+                    int& bufferX, int& bufferY) {
     if (v.Width <= 0 || v.Height <= 0) {
         bufferX = -1;
         bufferY = -1;

@@ -35,7 +35,7 @@ enum class TEventKind {
     Quit,        // the window's close command
     FocusGained, // the editor became the active application
     FocusLost,
-    Expose,      // the window must be shown again
+    Expose, // the window must be shown again
 };
 enum class TKey { Other, Escape, Enter, Space };
 enum class TMouseButton { Left, Right, Middle };

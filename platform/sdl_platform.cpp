@@ -59,7 +59,8 @@ double ProcessAgeMs() {
     }
     timespec now{};
     ::clock_gettime(CLOCK_BOOTTIME, &now);
-    const double startSeconds = std::strtod(field.c_str(), nullptr) / double(::sysconf(_SC_CLK_TCK));
+    const double startSeconds =
+        std::strtod(field.c_str(), nullptr) / double(::sysconf(_SC_CLK_TCK));
     return (double(now.tv_sec) + double(now.tv_nsec) / 1e9 - startSeconds) * 1000.0;
 }
 
@@ -103,8 +104,9 @@ TSdlPlatform::TSdlPlatform() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw TDisplayError(std::string("cannot open the display: ") + SDL_GetError());
     }
-    m_window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                ScreenWidth, ScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    m_window =
+        SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, ScreenWidth,
+                         ScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
     if (!m_window) {
         const std::string error = SDL_GetError();
         SDL_Quit();
@@ -237,15 +239,16 @@ std::uint64_t TSdlPlatform::NowMs() {
 
 bool TSdlPlatform::WaitEvent(TEvent& event, int timeoutMs) {
     SDL_Event sdlEvent;
-    const std::uint64_t deadline = SDL_GetTicks64() + static_cast<std::uint64_t>(std::max(timeoutMs, 0));
+    const std::uint64_t deadline =
+        SDL_GetTicks64() + static_cast<std::uint64_t>(std::max(timeoutMs, 0));
     while (true) {
         int remaining = -1;
         if (timeoutMs >= 0) {
             const std::uint64_t now = SDL_GetTicks64();
             remaining = now >= deadline ? 0 : static_cast<int>(deadline - now);
         }
-        const int got = remaining == 0 ? SDL_PollEvent(&sdlEvent)
-                                       : SDL_WaitEventTimeout(&sdlEvent, remaining);
+        const int got =
+            remaining == 0 ? SDL_PollEvent(&sdlEvent) : SDL_WaitEventTimeout(&sdlEvent, remaining);
         if (!got) {
             return false;
         }
@@ -344,8 +347,8 @@ bool TSdlPlatform::Translate(const void* raw, TEvent& event) {
         }
         return false;
     case SDL_CONTROLLERDEVICEREMOVED:
-        if (m_controller &&
-            SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(m_controller)) == e.cdevice.which) {
+        if (m_controller && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(m_controller)) ==
+                                e.cdevice.which) {
             SDL_GameControllerClose(m_controller);
             m_controller = nullptr;
             // Take the next one still plugged in, if any.
@@ -423,7 +426,8 @@ bool TSdlPlatform::SurfaceReady() {
 }
 
 void TSdlPlatform::Present(const std::uint16_t* pixels) {
-    SDL_UpdateTexture(m_texture, nullptr, pixels, ScreenWidth * static_cast<int>(sizeof(std::uint16_t)));
+    SDL_UpdateTexture(m_texture, nullptr, pixels,
+                      ScreenWidth * static_cast<int>(sizeof(std::uint16_t)));
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
     const SDL_Rect target{m_outputViewport.Left, m_outputViewport.Top, m_outputViewport.Width,
@@ -433,7 +437,8 @@ void TSdlPlatform::Present(const std::uint16_t* pixels) {
     if (m_firstPresent) {
         m_firstPresent = false;
         // For measuring start-up: MAPEDIT_REPORT_FIRST_FRAME=1 prints when the first frame showed.
-        if (const char* report = std::getenv("MAPEDIT_REPORT_FIRST_FRAME"); report && *report == '1') {
+        if (const char* report = std::getenv("MAPEDIT_REPORT_FIRST_FRAME");
+            report && *report == '1') {
             std::fprintf(stderr, "first-frame-ms=%.0f\n", ProcessAgeMs());
         }
     }
@@ -479,7 +484,8 @@ TTextMask TSdlPlatform::RenderText(std::string_view utf8) {
         return mask;
     }
     const std::string text(utf8);
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended(m_font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* rendered =
+        TTF_RenderUTF8_Blended(m_font, text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!rendered) {
         return mask;
     }
@@ -493,10 +499,12 @@ TTextMask TSdlPlatform::RenderText(std::string_view utf8) {
     mask.Alpha.resize(static_cast<std::size_t>(mask.Width) * mask.Height);
     SDL_LockSurface(surface);
     for (int y = 0; y < mask.Height; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                                          static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * surface->pitch);
         for (int x = 0; x < mask.Width; ++x) {
-            mask.Alpha[static_cast<std::size_t>(y) * mask.Width + x] = static_cast<std::uint8_t>(row[x] >> 24);
+            mask.Alpha[static_cast<std::size_t>(y) * mask.Width + x] =
+                static_cast<std::uint8_t>(row[x] >> 24);
         }
     }
     SDL_UnlockSurface(surface);

@@ -9,7 +9,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Cursor;
-struct _TTF_Font; // NOLINT(bugprone-reserved-identifier): SDL_ttf's own tag name
+struct _TTF_Font;           // NOLINT(bugprone-reserved-identifier): SDL_ttf's own tag name
 struct _SDL_GameController; // NOLINT(bugprone-reserved-identifier): SDL's own tag name
 
 namespace mapedit {

@@ -9,7 +9,7 @@ packages=(
   libfontconfig-dev fonts-dejavu-core libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy cppcheck
-  xvfb xauth xdotool imagemagick x11-utils procps
+  xvfb xauth xdotool imagemagick x11-utils procps python3
 )
 
 missing=()

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# clang-tidy and cppcheck over the project's own code, with the compile commands of a build.
+# clang-format, clang-tidy and cppcheck over the project's own code (clang-tidy with the
+# compile commands of a build).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 cd "$root"
 sources=$(ls app/*.cpp map/*.cpp editing/*.cpp palette/*.cpp platform/*.cpp sprites/*.cpp)
 
+echo "clang-format"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
 echo "clang-tidy: $(echo "$sources" | wc -w) files"
 echo "$sources" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>&1 |
-    grep -v -E '^[0-9]+ warnings? generated|^Suppressed|^Use -header-filter|^$' | tee /tmp/clang-tidy.log
-if grep -q -E 'error:|warning:' /tmp/clang-tidy.log; then
+    { grep -v -E '^[0-9]+ warnings? generated|^Suppressed|^Use -header-filter|^$' || true; } |
+    tee "$build/clang-tidy.log"
+if grep -q -E 'error:|warning:' "$build/clang-tidy.log"; then
     echo "clang-tidy found problems"
     exit 1
 fi

@@ -9,6 +9,7 @@ constexpr int LastGlyph = 126;
 constexpr int GlyphCount = LastGlyph - FirstGlyph + 1;
 
 // One row per line of pixels; rows 0..6 sit on the baseline, rows 7..8 hold descenders.
+// clang-format off
 constexpr std::uint8_t Glyphs[GlyphCount][OverlayGlyphHeight] = {
     {0b00000, 0b00000, 0b00000, 0b00000, 0b00000, 0b00000, 0b00000, 0b00000, 0b00000},  // ' '
     {0b00100, 0b00100, 0b00100, 0b00100, 0b00100, 0b00000, 0b00100, 0b00000, 0b00000},  // '!'
@@ -106,12 +107,13 @@ constexpr std::uint8_t Glyphs[GlyphCount][OverlayGlyphHeight] = {
     {0b01000, 0b00100, 0b00100, 0b00010, 0b00100, 0b00100, 0b01000, 0b00000, 0b00000},  // '}'
     {0b00000, 0b00000, 0b01000, 0b10101, 0b00010, 0b00000, 0b00000, 0b00000, 0b00000},  // '~'
 };
+// clang-format on
 
 // Drawn for anything the table does not cover, so stray bytes stay visible.
 constexpr std::uint8_t ReplacementGlyph[OverlayGlyphHeight] = {
     0b11111, 0b10001, 0b10001, 0b10001, 0b10001, 0b10001, 0b11111, 0b00000, 0b00000};
 
-}  // namespace
+} // namespace
 
 const std::uint8_t* OverlayGlyph(char c) {
     const int code = static_cast<unsigned char>(c);
@@ -166,4 +168,4 @@ int OverlayTextWidth(std::string_view text) {
     return width;
 }
 
-}  // namespace mapedit
+} // namespace mapedit

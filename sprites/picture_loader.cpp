@@ -166,8 +166,8 @@ TPictureSet LoadPictureSet(std::span<const TEmbeddedFile> files) {
         }
         int decodedWidth = 0;
         int decodedHeight = 0;
-        auto pixels = DecodePng(file->second->Data, file->second->Size, decodedWidth,
-                                decodedHeight, what);
+        auto pixels =
+            DecodePng(file->second->Data, file->second->Size, decodedWidth, decodedHeight, what);
         if (decodedWidth != width || decodedHeight != height) {
             throw TPictureLoadError("Picture " + what + " is " + std::to_string(decodedWidth) +
                                     " x " + std::to_string(decodedHeight) + ", expected " +

@@ -142,7 +142,8 @@ void TBackgroundSprite::Render(TBackBuffer& buffer) {
     }
 }
 
-void TBackgroundSprite::DrawTiledPicture(TBackBuffer& buffer, long long originX, long long originY) {
+void TBackgroundSprite::DrawTiledPicture(TBackBuffer& buffer, long long originX,
+                                         long long originY) {
     const int w = Image->Width();
     const int h = Image->Height();
     if (m_stripPicture != Image) {
@@ -155,8 +156,8 @@ void TBackgroundSprite::DrawTiledPicture(TBackBuffer& buffer, long long originX,
             std::uint16_t* strip = m_strip.data() + static_cast<std::size_t>(row) * m_stripWidth;
             int runStart = -1;
             for (int x = 0; x <= m_stripWidth; ++x) {
-                const bool drawn = x < m_stripWidth &&
-                                   !(Image->Transparent() && Image->Pixel(x % w, row) == key);
+                const bool drawn =
+                    x < m_stripWidth && !(Image->Transparent() && Image->Pixel(x % w, row) == key);
                 if (x < m_stripWidth) {
                     strip[x] = Image->Pixel(x % w, row);
                 }

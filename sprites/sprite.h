@@ -73,7 +73,9 @@ public:
     void SetMapSize(int columns, int rows);
     int MapWidth() const { return m_columns; }
     int MapHeight() const { return m_rows; }
-    int& Chip(int column, int row) { return m_chips[static_cast<std::size_t>(row) * m_columns + column]; }
+    int& Chip(int column, int row) {
+        return m_chips[static_cast<std::size_t>(row) * m_columns + column];
+    }
 
     void Render(TBackBuffer& buffer) override;
     TRect GetBounds() const override;
@@ -94,7 +96,7 @@ private:
     };
     const TPicture* m_stripPicture = nullptr;
     int m_stripWidth = 0;
-    std::vector<std::uint16_t> m_strip;               // Height rows of m_stripWidth pixels
+    std::vector<std::uint16_t> m_strip;                // Height rows of m_stripWidth pixels
     std::vector<std::vector<TStripSpan>> m_stripSpans; // the drawn runs of each row
 };
 

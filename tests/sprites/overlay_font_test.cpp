@@ -13,11 +13,13 @@ namespace {
 constexpr int BaselineRows = 7;
 
 bool HasInk(const std::uint8_t* glyph, int firstRow, int lastRow) {
-    return std::any_of(glyph + firstRow, glyph + lastRow + 1, [](std::uint8_t row) { return row != 0; });
+    return std::any_of(glyph + firstRow, glyph + lastRow + 1,
+                       [](std::uint8_t row) { return row != 0; });
 }
 
 std::string Name(int code) {
-    return "char code " + std::to_string(code) + " '" + std::string(1, static_cast<char>(code)) + "'";
+    return "char code " + std::to_string(code) + " '" + std::string(1, static_cast<char>(code)) +
+           "'";
 }
 
 TEST(OverlayFontTest, EveryGlyphStaysInsideItsCellAndOnlySpaceIsBlank) {
@@ -34,7 +36,8 @@ TEST(OverlayFontTest, EveryGlyphStaysInsideItsCellAndOnlySpaceIsBlank) {
 TEST(OverlayFontTest, PrintableGlyphsAreAllDistinct) {
     for (int a = 32; a <= 126; ++a) {
         for (int b = a + 1; b <= 126; ++b) {
-            EXPECT_FALSE(std::equal(OverlayGlyph(static_cast<char>(a)), OverlayGlyph(static_cast<char>(a)) + OverlayGlyphHeight,
+            EXPECT_FALSE(std::equal(OverlayGlyph(static_cast<char>(a)),
+                                    OverlayGlyph(static_cast<char>(a)) + OverlayGlyphHeight,
                                     OverlayGlyph(static_cast<char>(b))))
                 << Name(a) << " looks like " << Name(b);
         }
@@ -57,7 +60,8 @@ TEST(OverlayFontTest, OnlyDescendingGlyphsReachBelowTheBaseline) {
         EXPECT_TRUE(HasInk(OverlayGlyph(c), BaselineRows, OverlayGlyphHeight - 1)) << c;
         EXPECT_TRUE(HasInk(OverlayGlyph(c), 0, BaselineRows - 1)) << c;
     }
-    for (char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefhiklmnorstuvwxz.:!?")) {
+    for (char c :
+         std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefhiklmnorstuvwxz.:!?")) {
         EXPECT_FALSE(HasInk(OverlayGlyph(c), BaselineRows, OverlayGlyphHeight - 1)) << c;
         // Everything here stands on the baseline.
         EXPECT_NE(OverlayGlyph(c)[BaselineRows - 1], 0) << c;
@@ -85,7 +89,9 @@ TEST(OverlayFontTest, BytesOutsidePrintableAsciiShareAHollowBox) {
         EXPECT_EQ(box[row], 0b10001) << "row " << row;
     }
     for (int code = 32; code <= 126; ++code) {
-        EXPECT_FALSE(std::equal(box, box + OverlayGlyphHeight, OverlayGlyph(static_cast<char>(code)))) << Name(code);
+        EXPECT_FALSE(
+            std::equal(box, box + OverlayGlyphHeight, OverlayGlyph(static_cast<char>(code))))
+            << Name(code);
     }
 }
 
@@ -113,5 +119,5 @@ TEST(OverlayFontTest, EveryStatusLineFitsTheTextField) {
     }
 }
 
-}  // namespace
-}  // namespace mapedit
+} // namespace
+} // namespace mapedit
