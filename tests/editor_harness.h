@@ -4,6 +4,8 @@
 #include "platform/fake_platform.h"
 #include "sprites/picture_loader.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -11,6 +13,38 @@
 #include <unistd.h>
 
 namespace mapedit::testing {
+
+// Input states as a test holds them.
+inline constexpr TInputStates Left = StateBit(isLeft);
+inline constexpr TInputStates Right = StateBit(isRight);
+inline constexpr TInputStates Up = StateBit(isUp);
+inline constexpr TInputStates Down = StateBit(isDown);
+inline constexpr TInputStates Place = StateBit(isButton1);
+inline constexpr TInputStates Erase = StateBit(isButton2);
+
+// Whether the opaque pixels of `picture` are on the screen with its corner at (left, top).
+inline ::testing::AssertionResult PictureDrawnAt(const TBackBuffer& screen, const TPicture& picture,
+                                                 int left, int top) {
+    int compared = 0;
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            const std::uint16_t pixel = picture.Pixel(x, y);
+            if (picture.Transparent() && pixel == ToRgb565(picture.TransparentColor())) {
+                continue;
+            }
+            if (screen.At(left + x, top + y) != pixel) {
+                return ::testing::AssertionFailure()
+                       << "\"" << picture.Name() << "\" pixel " << x << ", " << y
+                       << " is not on the screen at " << left + x << ", " << top + y;
+            }
+            ++compared;
+        }
+    }
+    if (compared == 0) {
+        return ::testing::AssertionFailure() << "\"" << picture.Name() << "\" has no opaque pixel";
+    }
+    return ::testing::AssertionSuccess();
+}
 
 // A headless editor for tests: a fresh form on a fake platform, started as the program starts
 // it, with its map files in a temporary folder of its own. Drive it as a user would: hold input

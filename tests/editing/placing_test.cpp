@@ -17,12 +17,6 @@
 namespace mapedit::testing {
 namespace {
 
-constexpr TInputStates Left = StateBit(isLeft);
-constexpr TInputStates Right = StateBit(isRight);
-constexpr TInputStates Up = StateBit(isUp);
-constexpr TInputStates Down = StateBit(isDown);
-constexpr TInputStates Place = StateBit(isButton1);
-constexpr TInputStates Erase = StateBit(isButton2);
 constexpr std::size_t SceneSprites = 32;
 
 // Walks the cursor from cell (1, 1) of an unscrolled view to (column, row).

@@ -10,11 +10,6 @@
 namespace mapedit::testing {
 namespace {
 
-constexpr TInputStates Left = StateBit(isLeft);
-constexpr TInputStates Right = StateBit(isRight);
-constexpr TInputStates Up = StateBit(isUp);
-constexpr TInputStates Down = StateBit(isDown);
-
 // A new empty map of one of the editor's three sizes, from the menu; any other size is set
 // directly, as a map file can bring it.
 void NewMap(TEditorHarness& editor, int width, int height) {

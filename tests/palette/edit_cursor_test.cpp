@@ -135,19 +135,7 @@ TEST(EditCursorTest, DrawsThePointerAtTheMousePositionAboveThePanel) {
     editor.Tick();
     const TPicture& picture = *editor.F().EditCursor->Image;
     ASSERT_EQ(picture.Name(), "Cursor2");
-    const TBackBuffer& screen = editor.F().BackBuffer();
-    int compared = 0;
-    for (int y = 0; y < picture.Height(); ++y) {
-        for (int x = 0; x < picture.Width(); ++x) {
-            const std::uint16_t pixel = picture.Pixel(x, y);
-            if (picture.Transparent() && pixel == ToRgb565(picture.TransparentColor())) {
-                continue;
-            }
-            ASSERT_EQ(screen.At(490 + x, 664 + y), pixel) << "pointer pixel " << x << ", " << y;
-            ++compared;
-        }
-    }
-    EXPECT_GT(compared, 0);
+    EXPECT_TRUE(PictureDrawnAt(editor.F().BackBuffer(), picture, 490, 664));
 }
 
 // A press means what the pointer found in the last tick, not what lies under the mouse now.

@@ -294,30 +294,6 @@ TEST(PaletteTest, OneTabButtonsUpdateRefreshesAllFour) {
 // ---------------------------------------------------------------------------------------------
 // Icons on the screen
 
-// Compares the opaque pixels of `picture` with the screen at (left, top).
-::testing::AssertionResult DrawnAt(const TBackBuffer& screen, const TPicture& picture, int left,
-                                   int top) {
-    int compared = 0;
-    for (int y = 0; y < picture.Height(); ++y) {
-        for (int x = 0; x < picture.Width(); ++x) {
-            const std::uint16_t pixel = picture.Pixel(x, y);
-            if (picture.Transparent() && pixel == ToRgb565(picture.TransparentColor())) {
-                continue;
-            }
-            if (screen.At(left + x, top + y) != pixel) {
-                return ::testing::AssertionFailure()
-                       << "\"" << picture.Name() << "\" pixel " << x << ", " << y
-                       << " is not on the screen at " << left + x << ", " << top + y;
-            }
-            ++compared;
-        }
-    }
-    if (compared == 0) {
-        return ::testing::AssertionFailure() << "\"" << picture.Name() << "\" has no opaque pixel";
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // Page 3's icons "53".."60" are 34 x 34 in a 34 x 42 slot: centred, so 4 pixels lower.
 TEST(PaletteTest, Page3IconsAreDrawnInTheirSlotsTheSmallOnesCentred) {
     TEditorHarness editor;
@@ -335,7 +311,7 @@ TEST(PaletteTest, Page3IconsAreDrawnInTheirSlotsTheSmallOnesCentred) {
         EXPECT_EQ(icon.Height(), small ? 34 : 42);
         const int left = 224 + 64 * ((slot - 1) % 11);
         const int top = (slot <= 11 ? 656 : 720) + (small ? 4 : 0);
-        EXPECT_TRUE(DrawnAt(screen, icon, left, top));
+        EXPECT_TRUE(PictureDrawnAt(screen, icon, left, top));
     }
 }
 
