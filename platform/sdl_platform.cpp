@@ -104,6 +104,14 @@ TSdlPlatform::TSdlPlatform() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw TDisplayError(std::string("cannot open the display: ") + SDL_GetError());
     }
+    // With no display to be had SDL falls back to drawing into memory, where nobody would see
+    // the editor; that is only wanted when asked for by name (SDL_VIDEODRIVER).
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+        SDL_Quit();
+        throw TDisplayError("cannot open the display: no X11 or Wayland display is available "
+                            "(is DISPLAY set?)");
+    }
     m_window =
         SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, ScreenWidth,
                          ScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
