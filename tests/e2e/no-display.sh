@@ -2,7 +2,7 @@
 # Without a display the editor does not start: a clear message on standard error, status 1,
 # and no crash (a crash would give a status above 128).
 set -uo pipefail
-mapedit=$1
+mapedit=$(realpath "$1")
 out=$(cd "$(mktemp -d)" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
     timeout 20 "$mapedit" 2>&1 >/dev/null)
 status=$?
