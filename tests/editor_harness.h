@@ -90,28 +90,20 @@ public:
     void Tick(int ticks = 1) { Hold(0, ticks); }
 
     void Send(TEvent event) { Form->HandleEvent(event); }
-    void MoveMouse(int x, int y) {
+    void SendMouse(TEventKind kind, int x, int y, TMouseButton button = TMouseButton::Left) {
         TEvent e;
-        e.Kind = TEventKind::MouseMove;
-        e.X = x;
-        e.Y = y;
-        Send(e);
-    }
-    void PressMouse(int x, int y, TMouseButton button = TMouseButton::Left) {
-        TEvent e;
-        e.Kind = TEventKind::MouseDown;
+        e.Kind = kind;
         e.Button = button;
         e.X = x;
         e.Y = y;
         Send(e);
+    }
+    void MoveMouse(int x, int y) { SendMouse(TEventKind::MouseMove, x, y); }
+    void PressMouse(int x, int y, TMouseButton button = TMouseButton::Left) {
+        SendMouse(TEventKind::MouseDown, x, y, button);
     }
     void ReleaseMouse(int x, int y, TMouseButton button = TMouseButton::Left) {
-        TEvent e;
-        e.Kind = TEventKind::MouseUp;
-        e.Button = button;
-        e.X = x;
-        e.Y = y;
-        Send(e);
+        SendMouse(TEventKind::MouseUp, x, y, button);
     }
     // Moves the mouse to (x, y), lets one tick find the zone there, then clicks.
     void ClickPanel(int x, int y, TMouseButton button = TMouseButton::Left) {
