@@ -176,6 +176,16 @@ void ExpectMenuOpen(TEditorHarness& editor) {
     EXPECT_FALSE(editor.F().DXTimer.Enabled());
 }
 
+// The view unscrolled and the cursor on cell (1, 1) at the top-left of the view.
+void ExpectViewAtTopLeft(TEditorHarness& editor) {
+    EXPECT_EQ(editor.Map().ScrollMapX, 0);
+    EXPECT_EQ(editor.Map().ScrollMapY, 0);
+    EXPECT_EQ(editor.Cursor().PosX, 1);
+    EXPECT_EQ(editor.Cursor().PosY, 1);
+    EXPECT_EQ(editor.Cursor().X, 0);
+    EXPECT_EQ(editor.Cursor().Y, 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // New maps
 
@@ -210,12 +220,7 @@ TEST_P(NewMapCommand, EmptiesTheWholeGridAndKeepsTheChoiceAndTheFiles) {
     EXPECT_FALSE(editor.F().ErrorBox().Visible());
     EXPECT_EQ(editor.Map().MapWidth, param.Width);
     EXPECT_EQ(editor.Map().MapHeight, param.Height);
-    EXPECT_EQ(editor.Map().ScrollMapX, 0);
-    EXPECT_EQ(editor.Map().ScrollMapY, 0);
-    EXPECT_EQ(editor.Cursor().PosX, 1);
-    EXPECT_EQ(editor.Cursor().PosY, 1);
-    EXPECT_EQ(editor.Cursor().X, 0);
-    EXPECT_EQ(editor.Cursor().Y, 0);
+    ExpectViewAtTopLeft(editor);
     // The whole grid, columns 81..128 of the old map included; the sprites are gone at once.
     const TEditorSnapshot after = Snapshot(editor);
     EXPECT_TRUE(std::all_of(after.Codes.begin(), after.Codes.end(), [](auto c) { return c == 0; }));
@@ -296,12 +301,7 @@ TEST(SaveAndLoad, RestoresCodesAndObjectsWithTheLoadingPictures) {
     ExpectMenuOpen(editor);
     EXPECT_EQ(editor.Map().MapWidth, 64);
     EXPECT_EQ(editor.Map().MapHeight, 40);
-    EXPECT_EQ(editor.Map().ScrollMapX, 0);
-    EXPECT_EQ(editor.Map().ScrollMapY, 0);
-    EXPECT_EQ(editor.Cursor().PosX, 1);
-    EXPECT_EQ(editor.Cursor().PosY, 1);
-    EXPECT_EQ(editor.Cursor().X, 0);
-    EXPECT_EQ(editor.Cursor().Y, 0);
+    ExpectViewAtTopLeft(editor);
     std::vector<TObjectView> objects = Objects(editor);
     ASSERT_EQ(objects.size(), std::size(placements));
     EXPECT_EQ(editor.F().DXSpriteEngine.Count(), sceneOnly + std::size(placements));

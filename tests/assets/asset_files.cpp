@@ -59,20 +59,24 @@ std::string PicturePath(const std::string& assetsDir, const ManifestLine& line) 
     return assetsDir + "/" + line.List + "/" + file;
 }
 
-std::optional<Picture> ReadPicture(const std::string& path, std::string& error) {
+namespace {
+
+// Reads a PNG whose stored format must be exactly `format` into a picture of that layout.
+template <typename TPictureType>
+std::optional<TPictureType> ReadPng(const std::string& path, png_uint_32 format,
+                                    const char* formatName, std::string& error) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) {
         error = path + ": " + image.message;
         return std::nullopt;
     }
-    // The stored format must be plain RGB: no alpha channel, no palette.
-    if (image.format != PNG_FORMAT_RGB) {
+    if (image.format != format) {
         png_image_free(&image);
-        error = path + ": stored format is not 8-bit RGB";
+        error = path + ": stored format is not " + formatName;
         return std::nullopt;
     }
-    Picture picture;
+    TPictureType picture;
     picture.Width = static_cast<int>(image.width);
     picture.Height = static_cast<int>(image.height);
     picture.Pixels.resize(static_cast<size_t>(picture.Width * picture.Height));
@@ -84,29 +88,16 @@ std::optional<Picture> ReadPicture(const std::string& path, std::string& error) 
     return picture;
 }
 
+} // namespace
+
+std::optional<Picture> ReadPicture(const std::string& path, std::string& error) {
+    // The stored format must be plain RGB: no alpha channel, no palette.
+    return ReadPng<Picture>(path, PNG_FORMAT_RGB, "8-bit RGB", error);
+}
+
 std::optional<AlphaPicture> ReadAlphaPicture(const std::string& path, std::string& error) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        error = path + ": " + image.message;
-        return std::nullopt;
-    }
-    if (image.format != PNG_FORMAT_RGBA) {
-        png_image_free(&image);
-        error = path + ": stored format is not 8-bit RGBA";
-        return std::nullopt;
-    }
     static_assert(sizeof(AlphaPicture::Pixel) == 4, "pixels are read as packed RGBA");
-    AlphaPicture picture;
-    picture.Width = static_cast<int>(image.width);
-    picture.Height = static_cast<int>(image.height);
-    picture.Pixels.resize(static_cast<size_t>(picture.Width * picture.Height));
-    if (!png_image_finish_read(&image, nullptr, picture.Pixels.data(), 0, nullptr)) {
-        error = path + ": " + image.message;
-        png_image_free(&image);
-        return std::nullopt;
-    }
-    return picture;
+    return ReadPng<AlphaPicture>(path, PNG_FORMAT_RGBA, "8-bit RGBA", error);
 }
 
 std::optional<std::vector<char>> ReadBytes(const std::string& path) {

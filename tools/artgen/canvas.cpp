@@ -93,7 +93,11 @@ void Canvas::ThickLine(double x0, double y0, double x1, double y1, double width,
     }
 }
 
-void Canvas::FillEllipse(double cx, double cy, double rx, double ry, Rgb c) {
+namespace {
+
+// Calls f(x, y, dx, dy) for every pixel whose centre lies inside the ellipse, with (dx, dy) the
+// centre's position in units of the radii.
+template <typename F> void ForEachEllipsePixel(double cx, double cy, double rx, double ry, F&& f) {
     if (rx <= 0 || ry <= 0)
         return;
     for (int y = static_cast<int>(std::floor(cy - ry)); y <= static_cast<int>(std::ceil(cy + ry));
@@ -103,34 +107,29 @@ void Canvas::FillEllipse(double cx, double cy, double rx, double ry, Rgb c) {
             const double dx = (x + 0.5 - cx) / rx;
             const double dy = (y + 0.5 - cy) / ry;
             if (dx * dx + dy * dy <= 1.0)
-                Put(x, y, c);
+                f(x, y, dx, dy);
         }
     }
 }
 
+} // namespace
+
+void Canvas::FillEllipse(double cx, double cy, double rx, double ry, Rgb c) {
+    ForEachEllipsePixel(cx, cy, rx, ry, [&](int x, int y, double, double) { Put(x, y, c); });
+}
+
 void Canvas::ShadedEllipse(double cx, double cy, double rx, double ry, const Ramp& ramp) {
-    if (rx <= 0 || ry <= 0)
-        return;
-    for (int y = static_cast<int>(std::floor(cy - ry)); y <= static_cast<int>(std::ceil(cy + ry));
-         ++y) {
-        for (int x = static_cast<int>(std::floor(cx - rx));
-             x <= static_cast<int>(std::ceil(cx + rx)); ++x) {
-            const double dx = (x + 0.5 - cx) / rx;
-            const double dy = (y + 0.5 - cy) / ry;
-            const double d2 = dx * dx + dy * dy;
-            if (d2 > 1.0)
-                continue;
-            // Shade as a dome lit from the top left and a little from the front.
-            const double nz = std::sqrt(1.0 - d2);
-            const double light = -0.48 * dx - 0.56 * dy + 0.67 * nz;
-            Rgb c = ramp.Base;
-            if (light > 0.8)
-                c = ramp.Light;
-            else if (light < 0.3)
-                c = ramp.Shadow;
-            Put(x, y, c);
-        }
-    }
+    ForEachEllipsePixel(cx, cy, rx, ry, [&](int x, int y, double dx, double dy) {
+        // Shade as a dome lit from the top left and a little from the front.
+        const double nz = std::sqrt(1.0 - (dx * dx + dy * dy));
+        const double light = -0.48 * dx - 0.56 * dy + 0.67 * nz;
+        Rgb c = ramp.Base;
+        if (light > 0.8)
+            c = ramp.Light;
+        else if (light < 0.3)
+            c = ramp.Shadow;
+        Put(x, y, c);
+    });
 }
 
 void Canvas::BevelRect(int x, int y, int w, int h, const Ramp& ramp, int edge) {
