@@ -26,27 +26,27 @@ struct Placed {
 };
 
 int CellWidth(const FinishedPicture& p) {
-    return std::max(p.Spec->Width * Scale, PixelFont::TextWidth(p.Spec->Name));
+    return std::max(p.Recipe->Width * Scale, PixelFont::TextWidth(p.Recipe->Name));
 }
 
 int CellHeight(const FinishedPicture& p) {
-    return p.Spec->Height * Scale + LabelGap + PixelFont::Height;
+    return p.Recipe->Height * Scale + LabelGap + PixelFont::Height;
 }
 
 void DrawPicture(Canvas& sheet, const FinishedPicture& p, int x0, int y0) {
-    const PictureSpec& s = *p.Spec;
-    const std::uint16_t key = ToRgb565(FromTColor(s.TransparentColor));
-    for (int y = 0; y < s.Height * Scale; ++y) {
-        for (int x = 0; x < s.Width * Scale; ++x) {
-            const Rgb c = p.Pixels[static_cast<size_t>((y / Scale) * s.Width + x / Scale)];
+    const PictureRecipe& r = *p.Recipe;
+    const std::uint16_t key = ToRgb565(FromTColor(r.TransparentColor));
+    for (int y = 0; y < r.Height * Scale; ++y) {
+        for (int x = 0; x < r.Width * Scale; ++x) {
+            const Rgb c = p.Pixels[static_cast<size_t>((y / Scale) * r.Width + x / Scale)];
             // What the editor leaves out after converting to 16 bits shows the checkerboard.
-            if (s.Transparent && ToRgb565(c) == key)
+            if (r.Transparent && ToRgb565(c) == key)
                 sheet.Put(x0 + x, y0 + y, ((x / 4 + y / 4) % 2) ? CheckDark : CheckLight);
             else
                 sheet.Put(x0 + x, y0 + y, c);
         }
     }
-    PixelFont::DrawText(sheet, x0, y0 + s.Height * Scale + LabelGap, s.Name, LabelInk);
+    PixelFont::DrawText(sheet, x0, y0 + r.Height * Scale + LabelGap, r.Name, LabelInk);
 }
 
 } // namespace
@@ -68,17 +68,17 @@ std::string WriteContactSheet(const std::string& path,
     };
     std::string list;
     for (size_t i = 0; i < pictures.size();) {
-        if (pictures[i].Spec->List != list) {
+        if (pictures[i].Recipe->List != list) {
             newRow();
-            list = pictures[i].Spec->List;
+            list = pictures[i].Recipe->List;
             headings.emplace_back(list, y);
             y += PixelFont::Height * 2 + Gap;
         }
-        const std::string group = pictures[i].Spec->Group;
+        const std::string group = pictures[i].Recipe->Group;
         size_t end = i;
         int groupWidth = 0;
-        while (end < pictures.size() && pictures[end].Spec->Group == group &&
-               pictures[end].Spec->List == list)
+        while (end < pictures.size() && pictures[end].Recipe->Group == group &&
+               pictures[end].Recipe->List == list)
             groupWidth += CellWidth(pictures[end++]) + Gap;
         if (x > Margin && x + groupWidth > SheetWidth - Margin)
             newRow();

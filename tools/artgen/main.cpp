@@ -39,9 +39,9 @@ bool WriteManifest(const std::filesystem::path& path,
            "# list\tindex\tname\twidth\theight\ttransparent\ttransparentColor (Delphi TColor)\n"
            "# The picture of a line is <list>/<index as 3 digits>.png beside this file.\n";
     for (const FinishedPicture& p : pictures) {
-        const PictureSpec& s = *p.Spec;
-        out << s.List << '\t' << s.Index << '\t' << s.Name << '\t' << s.Width << '\t' << s.Height
-            << '\t' << (s.Transparent ? 1 : 0) << '\t' << s.TransparentColor << '\n';
+        const PictureRecipe& r = *p.Recipe;
+        out << r.List << '\t' << r.Index << '\t' << r.Name << '\t' << r.Width << '\t' << r.Height
+            << '\t' << (r.Transparent ? 1 : 0) << '\t' << r.TransparentColor << '\n';
     }
     return static_cast<bool>(out.flush());
 }
@@ -57,9 +57,9 @@ int WriteAssets(const std::filesystem::path& outDir, const std::vector<FinishedP
         }
     }
     for (const FinishedPicture& p : pictures) {
-        const PictureSpec& s = *p.Spec;
+        const PictureRecipe& r = *p.Recipe;
         const std::string error =
-            WritePng((outDir / s.List / FileName(s.Index)).string(), s.Width, s.Height, p.Pixels);
+            WritePng((outDir / r.List / FileName(r.Index)).string(), r.Width, r.Height, p.Pixels);
         if (!error.empty()) {
             std::fprintf(stderr, "artgen: %s\n", error.c_str());
             return 1;
@@ -107,10 +107,10 @@ int main(int argc, char** argv) {
 
     std::vector<FinishedPicture> pictures;
     int broken = 0;
-    for (const PictureSpec& spec : AllPictures()) {
-        pictures.push_back(Finish(spec));
+    for (const PictureRecipe& recipe : AllPictures()) {
+        pictures.push_back(Finish(recipe));
         if (!pictures.back().Error.empty()) {
-            std::fprintf(stderr, "artgen: %s %s: %s\n", spec.List.c_str(), spec.Name.c_str(),
+            std::fprintf(stderr, "artgen: %s %s: %s\n", recipe.List.c_str(), recipe.Name.c_str(),
                          pictures.back().Error.c_str());
             ++broken;
         }

@@ -11,21 +11,21 @@ namespace {
 
 using FramePainter = std::function<void(Canvas&, int frame, int count)>;
 
-void AddStill(std::vector<PictureSpec>& list, const std::string& name, bool transparent,
+void AddStill(std::vector<PictureRecipe>& list, const std::string& name, bool transparent,
               std::uint32_t key, std::function<void(Canvas&)> paint,
               const std::string& group = {}) {
-    PictureSpec spec;
-    spec.List = "DXImage";
-    spec.Index = static_cast<int>(list.size());
-    spec.Name = name;
-    spec.Transparent = transparent;
-    spec.TransparentColor = key;
-    spec.Group = group.empty() ? name : group;
-    spec.Paint = std::move(paint);
-    list.push_back(std::move(spec));
+    PictureRecipe recipe;
+    recipe.List = "DXImage";
+    recipe.Index = static_cast<int>(list.size());
+    recipe.Name = name;
+    recipe.Transparent = transparent;
+    recipe.TransparentColor = key;
+    recipe.Group = group.empty() ? name : group;
+    recipe.Paint = std::move(paint);
+    list.push_back(std::move(recipe));
 }
 
-void AddSeries(std::vector<PictureSpec>& list, const std::string& base, int count,
+void AddSeries(std::vector<PictureRecipe>& list, const std::string& base, int count,
                std::uint32_t key, const FramePainter& paint) {
     for (int frame = 0; frame < count; ++frame)
         AddStill(
@@ -33,9 +33,9 @@ void AddSeries(std::vector<PictureSpec>& list, const std::string& base, int coun
             [paint, frame, count](Canvas& c) { paint(c, frame, count); }, base);
 }
 
-std::vector<PictureSpec> ImageList() {
+std::vector<PictureRecipe> ImageList() {
     using namespace TColor;
-    std::vector<PictureSpec> list;
+    std::vector<PictureRecipe> list;
     AddStill(list, "Кирпич", false, Gray, PaintBricks);
     AddStill(list, "Лестница", true, SpringGreen, PaintLadder);
     AddStill(list, "Бетон", true, Black, PaintConcrete);
@@ -141,31 +141,31 @@ bool BlueKeyedIcon(int code) {
     return false;
 }
 
-std::vector<PictureSpec> ItemListPictures(const std::vector<PictureSpec>& images) {
-    std::map<std::string, const PictureSpec*> byName;
-    for (const auto& spec : images)
-        byName[spec.Name] = &spec;
+std::vector<PictureRecipe> ItemListPictures(const std::vector<PictureRecipe>& images) {
+    std::map<std::string, const PictureRecipe*> byName;
+    for (const auto& recipe : images)
+        byName[recipe.Name] = &recipe;
 
-    std::vector<PictureSpec> list;
+    std::vector<PictureRecipe> list;
     auto add = [&](const std::string& name, int height, std::uint32_t key,
                    std::function<void(Canvas&)> paint) {
-        PictureSpec spec;
-        spec.List = "ItemList";
-        spec.Index = static_cast<int>(list.size());
-        spec.Name = name;
-        spec.Width = 34;
-        spec.Height = height;
-        spec.Transparent = true;
-        spec.TransparentColor = key;
-        spec.Group = "Icons";
-        spec.Paint = std::move(paint);
-        list.push_back(std::move(spec));
+        PictureRecipe recipe;
+        recipe.List = "ItemList";
+        recipe.Index = static_cast<int>(list.size());
+        recipe.Name = name;
+        recipe.Width = 34;
+        recipe.Height = height;
+        recipe.Transparent = true;
+        recipe.TransparentColor = key;
+        recipe.Group = "Icons";
+        recipe.Paint = std::move(paint);
+        list.push_back(std::move(recipe));
     };
 
     add("0", 42, TColor::Fuchsia, [](Canvas& c) { PaintEmptyIcon(c, "ПУСТО", ""); });
     for (int code = 1; code <= 46; ++code) {
         const IconEntry& entry = IconEntries[code - 1];
-        const PictureSpec& object = *byName.at(entry.Picture);
+        const PictureRecipe& object = *byName.at(entry.Picture);
         add(std::to_string(code), 42, BlueKeyedIcon(code) ? TColor::Blue : TColor::Fuchsia,
             [paint = object.Paint, entry](Canvas& c) {
                 Canvas picture(32, 32);
@@ -182,22 +182,22 @@ std::vector<PictureSpec> ItemListPictures(const std::vector<PictureSpec>& images
 
 // [SECTION] DXImageCursor: pointers, cell cursor, backgrounds, panel and tab buttons
 
-std::vector<PictureSpec> CursorList() {
+std::vector<PictureRecipe> CursorList() {
     using namespace TColor;
-    std::vector<PictureSpec> list;
+    std::vector<PictureRecipe> list;
     auto add = [&](const std::string& name, int w, int h, bool transparent, std::uint32_t key,
                    std::function<void(Canvas&)> paint, const std::string& group) {
-        PictureSpec spec;
-        spec.List = "DXImageCursor";
-        spec.Index = static_cast<int>(list.size());
-        spec.Name = name;
-        spec.Width = w;
-        spec.Height = h;
-        spec.Transparent = transparent;
-        spec.TransparentColor = key;
-        spec.Group = group;
-        spec.Paint = std::move(paint);
-        list.push_back(std::move(spec));
+        PictureRecipe recipe;
+        recipe.List = "DXImageCursor";
+        recipe.Index = static_cast<int>(list.size());
+        recipe.Name = name;
+        recipe.Width = w;
+        recipe.Height = h;
+        recipe.Transparent = transparent;
+        recipe.TransparentColor = key;
+        recipe.Group = group;
+        recipe.Paint = std::move(paint);
+        list.push_back(std::move(recipe));
     };
     add(
         "Cursor1", 24, 24, true, Fuchsia, [](Canvas& c) { PaintPointer(c, false); }, "Cursor");
@@ -222,10 +222,10 @@ std::vector<PictureSpec> CursorList() {
     return list;
 }
 
-std::vector<PictureSpec> BuildAll() {
-    std::vector<PictureSpec> images = ImageList();
-    std::vector<PictureSpec> all = CursorList();
-    std::vector<PictureSpec> items = ItemListPictures(images);
+std::vector<PictureRecipe> BuildAll() {
+    std::vector<PictureRecipe> images = ImageList();
+    std::vector<PictureRecipe> all = CursorList();
+    std::vector<PictureRecipe> items = ItemListPictures(images);
     all.insert(all.end(), items.begin(), items.end());
     all.insert(all.end(), images.begin(), images.end());
     return all;
@@ -233,38 +233,38 @@ std::vector<PictureSpec> BuildAll() {
 
 } // namespace
 
-const std::vector<PictureSpec>& AllPictures() {
-    static const std::vector<PictureSpec> all = BuildAll();
+const std::vector<PictureRecipe>& AllPictures() {
+    static const std::vector<PictureRecipe> all = BuildAll();
     return all;
 }
 
-FinishedPicture Finish(const PictureSpec& spec) {
-    Canvas canvas(spec.Width, spec.Height);
-    spec.Paint(canvas);
-    if (spec.Transparent)
+FinishedPicture Finish(const PictureRecipe& recipe) {
+    Canvas canvas(recipe.Width, recipe.Height);
+    recipe.Paint(canvas);
+    if (recipe.Transparent)
         canvas.ClosePinholes();
 
     FinishedPicture done;
-    done.Spec = &spec;
-    done.Pixels.resize(static_cast<size_t>(spec.Width * spec.Height));
-    const Rgb key = FromTColor(spec.TransparentColor);
+    done.Recipe = &recipe;
+    done.Pixels.resize(static_cast<size_t>(recipe.Width * recipe.Height));
+    const Rgb key = FromTColor(recipe.TransparentColor);
     int background = 0;
     int clashes = 0;
     int holes = 0;
     int firstX = -1;
     int firstY = -1;
-    for (int y = 0; y < spec.Height; ++y) {
-        for (int x = 0; x < spec.Width; ++x) {
-            Rgb& out = done.Pixels[static_cast<size_t>(y * spec.Width + x)];
+    for (int y = 0; y < recipe.Height; ++y) {
+        for (int x = 0; x < recipe.Width; ++x) {
+            Rgb& out = done.Pixels[static_cast<size_t>(y * recipe.Width + x)];
             if (!canvas.IsSet(x, y)) {
                 out = key;
                 ++background;
-                if (!spec.Transparent)
+                if (!recipe.Transparent)
                     ++holes;
                 continue;
             }
             out = canvas.At(x, y);
-            if (spec.Transparent && ToRgb565(out) == ToRgb565(key)) {
+            if (recipe.Transparent && ToRgb565(out) == ToRgb565(key)) {
                 if (clashes++ == 0) {
                     firstX = x;
                     firstY = y;
@@ -278,7 +278,7 @@ FinishedPicture Finish(const PictureSpec& spec) {
     else if (clashes > 0)
         error << clashes << " figure pixels vanish as the transparent colour, first at (" << firstX
               << ", " << firstY << ")";
-    else if (spec.Transparent && background == 0)
+    else if (recipe.Transparent && background == 0)
         error << "transparent picture shows no transparent colour";
     done.Error = error.str();
     return done;

@@ -22,8 +22,9 @@ inline constexpr std::uint32_t PanelBlue = 16422725;  // red 69, green 151, blue
 inline constexpr std::uint32_t Navy = 7929856;        // red 0, green 0, blue 121
 } // namespace TColor
 
-// One picture of a picture list: what the manifest says about it and how to draw it.
-struct PictureSpec {
+// How to make one picture of a picture list: what the manifest says about it and the
+// painter that draws it.
+struct PictureRecipe {
     std::string List;
     int Index = 0;
     std::string Name;
@@ -38,11 +39,11 @@ struct PictureSpec {
 };
 
 // The three lists in manifest order: DXImageCursor, ItemList, DXImage.
-const std::vector<PictureSpec>& AllPictures();
+const std::vector<PictureRecipe>& AllPictures();
 
 // A finished picture: 24-bit pixels, row by row, with its transparent colour filled in.
 struct FinishedPicture {
-    const PictureSpec* Spec = nullptr;
+    const PictureRecipe* Recipe = nullptr;
     std::vector<Rgb> Pixels;
     std::string Error; // empty when the picture obeys its colour rules
 };
@@ -50,4 +51,4 @@ struct FinishedPicture {
 // Draws a picture and checks it: an opaque picture covers every pixel; a transparent one
 // keeps its key out of the figure, also after conversion to RGB565, and shows some
 // background.
-FinishedPicture Finish(const PictureSpec& spec);
+FinishedPicture Finish(const PictureRecipe& recipe);
