@@ -85,7 +85,7 @@ void PaintTurret(Canvas& c, int frame, int count) {
     c.Put(12, 13, light[frame]);
     if (frame == 0)
         c.Put(11, 12, Pal::Red);
-    c.Outline(Pal::Ink);
+    c.RimOutline(Pal::Ink, Pal::Rim);
     // Muzzle flash and smoke stand free of the outline.
     if (frame == 1) {
         const PointF flash[] = {{26, 16}, {29, 11}, {30, 14}, {32, 12},
@@ -228,6 +228,7 @@ void PaintPress(Canvas& c, int frame, int count) {
         for (int y = top + 5; y < bottom; ++y)
             c.Put(x, y, ((x + y) / 3) % 2 == 0 ? Pal::Yellow : Pal::Ink);
     c.HLine(2, 29, bottom, Pal::Charcoal);
+    c.RimOutline(Pal::Ink, Pal::Rim);
     // Dust kicked up where the ram lands.
     if (frame == 4 || frame == 5) {
         const double spread = frame == 4 ? 0 : 2;
@@ -242,38 +243,70 @@ void PaintPress(Canvas& c, int frame, int count) {
 // [SECTION] Meat grinder
 
 void PaintGrinder(Canvas& c, int frame, int count) {
-    // A circular saw: twelve hooked teeth, turned by a third of a tooth per frame, so the
-    // third frame leads back to the first.
-    constexpr int Teeth = 12;
+    // A circular saw blade spinning clockwise: a flat steel disc with hooked teeth that
+    // lean into the turn, expansion slots and a bolted hub that turn with it, and speed
+    // streaks trailing round its rim. Each frame turns it a third of a tooth further, so
+    // the third frame leads back to the first.
+    constexpr int Teeth = 10;
+    constexpr double Body = 9.5;  // radius of the disc at the teeth's roots
+    constexpr double Reach = 4.4; // how far a tooth stands out
     const double pitch = 2 * Pi / Teeth;
     const double turn = pitch * frame / count;
-    for (int k = 0; k < Teeth; ++k) {
-        const double a = k * pitch + turn;
-        const PointF tooth[] = {
-            {16 + 10 * std::cos(a), 16 + 10 * std::sin(a)},
-            {16 + 15.5 * std::cos(a + pitch * 0.2), 16 + 15.5 * std::sin(a + pitch * 0.2)},
-            {16 + 10 * std::cos(a + pitch * 0.8), 16 + 10 * std::sin(a + pitch * 0.8)}};
-        c.FillPolygon(tooth, Pal::Steel);
-        c.Put(Round(15.5 + 14 * std::cos(a + pitch * 0.2)),
-              Round(15.5 + 14 * std::sin(a + pitch * 0.2)), Pal::Red);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const double dx = x + 0.5 - 16;
+            const double dy = y + 0.5 - 16;
+            const double r = std::hypot(dx, dy);
+            const double a = std::atan2(dy, dx);
+            // Within a tooth, u runs from its root up its long back to the tip, where the
+            // short hook face drops back to the root.
+            double u = (a - turn) / pitch;
+            u -= std::floor(u);
+            const double profile = Body + (u < 0.78 ? Reach * u / 0.78 : Reach * (1 - u) / 0.22);
+            if (r > profile)
+                continue;
+            Rgb tone = Pal::Steel;
+            if (r > Body)
+                tone = u > 0.7 ? Pal::DarkGrey : u < 0.3 ? Pal::Grey : Pal::Steel;
+            else if (r > Body - 1.4)
+                tone = Pal::DarkGrey; // the gullet ring
+            else if (r > 4.2 && r < Body - 2 && std::abs(std::remainder(a + 2.36, 2 * Pi)) < 0.42)
+                tone = Pal::Ice; // a fixed shine on the flat face
+            c.Put(x, y, tone);
+        }
     }
-    c.ShadedEllipse(16, 16, 11, 11, {Pal::Grey, Pal::Steel, Pal::Ice});
-    // Groove ring and slots that show the turn.
-    for (int k = 0; k < 3; ++k) {
-        const double a = turn + k * 2 * Pi / 3;
-        c.ThickLine(16 + 4.5 * std::cos(a), 16 + 4.5 * std::sin(a), 16 + 8 * std::cos(a),
-                    16 + 8 * std::sin(a), 1.6, Pal::DarkGrey);
-    }
-    c.FillCircle(16, 16, 3.5, Pal::Charcoal);
-    c.FillCircle(15.5, 15.5, 1.5, Pal::Steel);
+    // Expansion slots: three curved cuts that turn with the blade.
+    for (int k = 0; k < 3; ++k)
+        for (int s = 0; s <= 8; ++s) {
+            const double a = turn + k * 2 * Pi / 3 + 0.07 * s;
+            const double r = 4.9 + 0.25 * s;
+            c.Put(Round(15.5 + r * std::cos(a)), Round(15.5 + r * std::sin(a)), Pal::Charcoal);
+        }
+    // The hub: a dark collar and its bolt, with a notch that shows the turn.
+    c.FillCircle(16, 16, 3.6, Pal::Charcoal);
+    c.FillCircle(16, 16, 2.2, Pal::Steel);
+    c.Put(15, 15, Pal::Ice);
+    c.Put(Round(15.5 + 2.9 * std::cos(turn + 0.8)), Round(15.5 + 2.9 * std::sin(turn + 0.8)),
+          Pal::Grey);
     c.Outline(Pal::Ink);
+    // Speed streaks trailing two sides of the rim, drawn free of the outline.
+    for (int side = 0; side < 2; ++side)
+        for (int s = 0; s < 28; ++s) {
+            const double a = 2 * Pi * frame / count + side * Pi - 2.4 + 0.045 * s;
+            const double r = 15.1;
+            const int x = Round(15.5 + r * std::cos(a));
+            const int y = Round(15.5 + r * std::sin(a));
+            if (!c.IsSet(x, y))
+                c.Put(x, y, s < 12 ? Pal::DarkGrey : s < 22 ? Pal::Grey : Pal::Steel);
+        }
 }
 
 // [SECTION] Electric shock
 
 void PaintShock(Canvas& c, bool vertical, int frame, int count) {
-    // Two emitters with an arc between them. The arc takes a new shape every frame; in
-    // frame 4 it dies down to a faint trace and in frame 5 it forks.
+    // Two emitters with an arc between them: a white-hot core two pixels thick inside a
+    // blue glow. The arc takes a new shape every frame; in frame 4 it dims and in frames
+    // 1 and 5 it forks.
     (void)count;
     auto put = [&](int along, int across, Rgb color) {
         if (vertical)
@@ -281,31 +314,54 @@ void PaintShock(Canvas& c, bool vertical, int frame, int count) {
         else
             c.Put(along, across, color);
     };
-    auto line = [&](double a0, double b0, double a1, double b1, double width, Rgb color) {
-        if (vertical)
-            c.ThickLine(b0, a0, b1, a1, width, color);
-        else
-            c.ThickLine(a0, b0, a1, b1, width, color);
-    };
     Noise noise(static_cast<std::uint32_t>(frame * 31 + (vertical ? 7 : 3)));
     std::array<PointF, 7> arc; // X runs along the arc, Y across it
     for (size_t k = 0; k < arc.size(); ++k) {
         arc[k].X = 6.5 + k * 19.0 / 6;
-        arc[k].Y = (k == 0 || k == 6) ? 16 : 16 + (noise.Unit() - 0.5) * 12;
+        arc[k].Y = (k == 0 || k == 6) ? 16 : 16 + (noise.Unit() - 0.5) * 11;
     }
-    const bool faint = frame == 4;
+    // The core: a two-pixel brush along the arc (and a one-pixel one along a fork).
+    Canvas core(32, 32);
+    Canvas fork(32, 32);
+    auto stroke = [&](Canvas& layer, PointF p, PointF q, int brush) {
+        const int x0 = Round(vertical ? p.Y - 0.5 : p.X - 0.5);
+        const int y0 = Round(vertical ? p.X - 0.5 : p.Y - 0.5);
+        const int x1 = Round(vertical ? q.Y - 0.5 : q.X - 0.5);
+        const int y1 = Round(vertical ? q.X - 0.5 : q.Y - 0.5);
+        for (int dy = 0; dy < brush; ++dy)
+            for (int dx = 0; dx < brush; ++dx)
+                layer.Line(x0 + dx, y0 + dy, x1 + dx, y1 + dy, Pal::White);
+    };
     for (size_t k = 0; k + 1 < arc.size(); ++k)
-        line(arc[k].X, arc[k].Y, arc[k + 1].X, arc[k + 1].Y, faint ? 1.2 : 3.2,
-             faint ? Pal::RoyalBlue : Pal::SkyBlue);
-    if (!faint) {
-        for (size_t k = 0; k + 1 < arc.size(); ++k)
-            line(arc[k].X, arc[k].Y, arc[k + 1].X, arc[k + 1].Y, 1.2, Pal::White);
-    }
+        stroke(core, arc[k], arc[k + 1], 2);
     if (frame == 5 || frame == 1) {
         const double side = frame == 5 ? 1 : -1;
-        line(arc[2].X, arc[2].Y, arc[3].X + 2, arc[3].Y + side * 8, 1.2, Pal::Cyan);
-        line(arc[3].X + 2, arc[3].Y + side * 8, arc[4].X + 1, arc[4].Y + side * 11, 1.2, Pal::Cyan);
+        const PointF bend{arc[3].X + 2, std::clamp(arc[3].Y + side * 6, 8.0, 24.0)};
+        const PointF end{arc[4].X + 1, std::clamp(arc[4].Y + side * 9, 7.0, 25.0)};
+        stroke(fork, arc[2], bend, 1);
+        stroke(fork, bend, end, 1);
     }
+    // The glow: one ring of light blue round the core, a fainter one outside it.
+    const bool dim = frame == 4;
+    Canvas glow(32, 32);
+    glow.Blit(core, 0, 0);
+    glow.Blit(fork, 0, 0);
+    glow.Outline(dim ? Pal::RoyalBlue : Pal::SkyBlue, true);
+    if (!dim) {
+        Canvas outer(32, 32);
+        outer.Blit(glow, 0, 0);
+        outer.Outline(Pal::RoyalBlue);
+        // Every other pixel of the outer ring, so the light thins out into the dark.
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                if (outer.IsSet(x, y) && !glow.IsSet(x, y) && (x + y) % 2 == 0)
+                    c.Put(x, y, Pal::RoyalBlue);
+    }
+    c.Blit(glow, 0, 0);
+    core.Recolor(Pal::White, dim ? Pal::Cyan : Pal::White);
+    fork.Recolor(Pal::White, Pal::Ice);
+    c.Blit(fork, 0, 0);
+    c.Blit(core, 0, 0);
     // The emitters: a base plate and a copper coil at each end.
     for (int end = 0; end < 2; ++end) {
         for (int along = 0; along < 7; ++along) {
@@ -351,7 +407,7 @@ void PaintMine(Canvas& c, int frame, int count) {
     c.FillRect(14, 17, 4, 2, Pal::DarkGrey);
     static const Rgb flash[3] = {Pal::Pink, Pal::Yellow, Pal::Pink};
     c.FillRect(15, 15, 2, 2, lit ? flash[frame] : Pal::DarkBrown);
-    c.Outline(Pal::Ink);
+    c.RimOutline(Pal::Ink, Pal::Rim);
     if (lit) {
         const double glow = frame == 1 ? 4.5 : frame == 0 ? 3.2 : 2.4;
         for (int k = 0; k < 8; ++k) {
@@ -400,39 +456,46 @@ void PaintGhost(Canvas& c, int frame, int count) {
 // [SECTION] Skeleton
 
 void PaintSkeleton(Canvas& c) {
-    // A heap of bones at rest: ribs and crossed thigh bones, the skull on top.
+    // The skeleton at rest: a big skull lying on two crossed bones, plain enough to read
+    // at the map's own size.
     constexpr Ramp Bone{Pal::Tan, Pal::Skin, Pal::Ice};
     auto bone = [&](double x0, double y0, double x1, double y1) {
-        c.ThickLine(x0, y0, x1, y1, 2.2, Bone.Base);
+        const double len = std::hypot(x1 - x0, y1 - y0);
+        const double nx = -(y1 - y0) / len;
+        const double ny = (x1 - x0) / len;
+        c.ThickLine(x0, y0, x1, y1, 3.2, Bone.Base);
+        // Shade the shaft's lower side.
+        const double sx = ny > 0 ? nx : -nx;
+        const double sy = ny > 0 ? ny : -ny;
+        c.ThickLine(x0 + sx * 1.2, y0 + sy * 1.2, x1 + sx * 1.2, y1 + sy * 1.2, 1, Bone.Shadow);
         for (auto [x, y] : {std::pair{x0, y0}, {x1, y1}}) {
-            const double nx = -(y1 - y0);
-            const double ny = x1 - x0;
-            const double len = std::sqrt(nx * nx + ny * ny);
-            c.FillCircle(x + nx / len * 1.3, y + ny / len * 1.3, 1.5, Bone.Base);
-            c.FillCircle(x - nx / len * 1.3, y - ny / len * 1.3, 1.5, Bone.Base);
+            c.FillCircle(x + nx * 1.6, y + ny * 1.6, 1.9, Bone.Base);
+            c.FillCircle(x - nx * 1.6, y - ny * 1.6, 1.9, Bone.Base);
         }
     };
-    bone(13, 29, 29, 24);
-    bone(15, 23, 30, 29.5);
-    // Ribs: curved arcs around a spine.
-    for (int k = 0; k < 4; ++k) {
-        const double x = 17 + k * 3;
-        for (int s = 0; s <= 8; ++s) {
-            const double a = Pi * (0.1 + 0.8 * s / 8.0);
-            c.Put(Round(x + 2 * std::cos(a)), Round(24 - 6 * std::sin(a)), Bone.Base);
-        }
-    }
-    c.HLine(16, 28, 24, Bone.Shadow);
-    // The skull, eyes and teeth.
-    c.ShadedEllipse(10, 20, 7, 6.5, Bone);
-    c.FillRect(6, 24, 9, 4, Bone.Base);
-    c.HLine(6, 14, 27, Bone.Shadow);
-    c.FillRect(6, 19, 3, 3, Pal::Ink);
-    c.FillRect(11, 19, 3, 3, Pal::Ink);
-    c.Put(9, 23, Pal::Ink);
-    c.Put(10, 23, Pal::Ink);
-    for (int x = 7; x <= 13; x += 2)
-        c.Put(x, 26, Pal::Ink);
+    bone(5, 19.5, 27, 28.5);
+    bone(5, 28.5, 27, 19.5);
+    // The skull: cranium, cheekbones and a jaw of teeth.
+    ForEachEllipsePixel(16, 12.5, 9, 8.5, [&](int x, int y, double dx, double dy) {
+        // A shadow crescent at the lower right, a small shine at the upper left.
+        const double ux = dx + 0.22;
+        const double uy = dy + 0.22;
+        Rgb tone = ux * ux + uy * uy > 1 ? Bone.Shadow : Bone.Base;
+        if ((dx + 0.5) * (dx + 0.5) + (dy + 0.62) * (dy + 0.62) < 0.06)
+            tone = Bone.Light;
+        c.Put(x, y, tone);
+    });
+    c.FillRect(11, 18, 10, 5, Bone.Base);
+    c.HLine(11, 20, 22, Bone.Shadow);
+    c.VLine(20, 18, 22, Bone.Shadow);
+    // Eye sockets, the nose and the gaps between the teeth.
+    c.FillEllipse(12.5, 13.5, 2.6, 2.4, Pal::Ink);
+    c.FillEllipse(19.5, 13.5, 2.6, 2.4, Pal::Ink);
+    c.Put(16, 17, Pal::Ink);
+    c.HLine(15, 16, 18, Pal::Ink);
+    for (int x = 12; x <= 19; x += 2)
+        c.VLine(x, 20, 21, Pal::Ink);
+    c.Put(11, 12, Bone.Shadow);
     c.Outline(Pal::Ink);
 }
 

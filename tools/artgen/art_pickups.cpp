@@ -116,70 +116,96 @@ void PaintLife(Canvas& c, int frame, int count) {
                       Pal::Pink);
 }
 
-void PaintBronze(Canvas& c, int frame, int count) {
-    // A bronze disk spinning about its upright axis through half a turn: its face narrows
-    // to the edge and widens again, the rim showing on the side turned away.
+namespace {
+
+// The tones of one coin metal: the milled edge, then shadow, base and light of the face,
+// and the glint.
+struct Metal {
+    Rgb Edge;
+    Rgb Shadow;
+    Rgb Base;
+    Rgb Light;
+    Rgb Glint;
+};
+
+// The three treasures are one coin struck in three metals, so their order of value reads
+// from the metal alone: dull bronze, bright silver, gold that sparkles. The coin spins
+// about its upright axis through half a turn over the series (both faces carry the same
+// star), its milled edge showing on the side turned away; 'sparkles' glints on its rim.
+void PaintCoin(Canvas& c, const Metal& m, int frame, int count, int sparkles) {
+    constexpr double R = 11;
+    constexpr double Cx = 16;
+    constexpr double Cy = 16;
     const double angle = Pi * frame / count;
     const double w = std::cos(angle);
-    const double rim = 2.2 * std::sin(angle);
-    const double face = 11.5 * std::abs(w);
-    const double shift = w >= 0 ? rim / 2 : -rim / 2;
+    const double face = R * std::abs(w);
+    const double edge = 3.2 * std::sin(angle);
+    const double fx = Cx + (w >= 0 ? edge / 2 : -edge / 2);
+    // The edge: the face's outline swept across the coin's thickness, milled in rows.
     for (int k = 0; k <= 8; ++k) {
-        const double x = 16 - shift + (shift * 2) * k / 8.0;
-        c.FillEllipse(x, 16, std::max(face, 0.8), 11.5, k < 4 ? Pal::DarkBrown : Pal::Ochre);
+        const double x = 2 * Cx - fx + (2 * fx - 2 * Cx) * k / 8.0;
+        c.FillEllipse(x, Cy, std::max(face, 1.0), R, m.Edge);
     }
-    const double fx = 16 + shift;
-    if (face >= 1) {
-        c.ShadedEllipse(fx, 16, face, 11.5, Pal::BronzeRamp);
-        c.FillEllipse(fx, 16, face * 0.62, 7, Pal::DarkBrown);
-        c.FillEllipse(fx, 16, face * 0.5, 5.6, Pal::Brown);
-        // An embossed star in the middle of the face.
-        for (int k = 0; k < 5; ++k) {
-            const double a = -Pi / 2 + k * 2 * Pi / 5;
-            c.Line(Round(fx - 0.5), 15, Round(fx - 0.5 + 3.8 * std::cos(a) * std::abs(w)),
-                   Round(15 + 3.8 * std::sin(a)), Pal::Tan);
+    for (int y = 0; y < c.Height(); y += 2)
+        for (int x = 0; x < c.Width(); ++x)
+            if (c.IsSet(x, y))
+                c.Put(x, y, m.Shadow);
+    if (face >= 1.5) {
+        // The face: a raised rim lit at the top left, a flat field, an embossed star.
+        ForEachEllipsePixel(fx, Cy, face, R, [&](int x, int y, double dx, double dy) {
+            const double r = std::sqrt(dx * dx + dy * dy);
+            Rgb tone = m.Base;
+            if (r > 0.8)
+                tone = dx + dy < -0.25 ? m.Light : dx + dy > 0.25 ? m.Shadow : m.Base;
+            else if (r > 0.68)
+                tone = dx + dy < 0 ? m.Shadow : m.Light; // the rim's inner wall
+            c.Put(x, y, tone);
+        });
+        const double sx = std::abs(w);
+        std::array<PointF, 10> star{};
+        for (size_t k = 0; k < star.size(); ++k) {
+            const double a = -Pi / 2 + k * Pi / 5;
+            const double r = k % 2 == 0 ? 6.2 : 2.6;
+            star[k] = {fx + r * std::cos(a) * sx, Cy + 0.5 + r * std::sin(a)};
         }
+        std::array<PointF, 10> shadow = star;
+        for (PointF& p : shadow) {
+            p.X += 0.8 * sx;
+            p.Y += 0.8;
+        }
+        c.FillPolygon(shadow, m.Shadow);
+        c.FillPolygon(star, m.Light);
     }
     c.Outline(Pal::Ink);
+    // Glints hop round the rim's lit side, one place a frame; they stay on the coin, so
+    // the three metals keep one outline.
+    Canvas glints(c.Width(), c.Height());
+    for (int k = 0; k < sparkles; ++k) {
+        const int at = (frame + k * 4) % count;
+        if (at > 2)
+            continue;
+        const double a = Pi * (1.05 + 0.22 * at);
+        Sparkle(glints, Round(fx - 0.5 + face * 0.86 * std::cos(a)),
+                Round(Cy - 0.5 + R * 0.86 * std::sin(a)), at == 1 ? 2 : 1, m.Glint, m.Light);
+    }
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x)
+            if (glints.IsSet(x, y) && c.IsSet(x, y))
+                c.Put(x, y, glints.At(x, y));
+}
+
+} // namespace
+
+void PaintBronze(Canvas& c, int frame, int count) {
+    PaintCoin(c, {Pal::Plum, Pal::DarkBrown, Pal::Brown, Pal::Tan, Pal::Skin}, frame, count, 0);
 }
 
 void PaintSilver(Canvas& c, int frame, int count) {
-    // A silver ingot; a band of light sweeps across it, one step a frame.
-    const PointF front[] = {{3, 27}, {29, 27}, {26, 17}, {6, 17}};
-    const PointF top[] = {{6, 17}, {26, 17}, {23, 11}, {9, 11}};
-    c.FillPolygon(front, Pal::Steel);
-    c.FillPolygon(top, Pal::Ice);
-    c.HLine(3, 29, 27, Pal::Grey);
-    c.HLine(4, 28, 26, Pal::Grey);
-    c.Line(26, 17, 29, 27, Pal::DarkGrey);
-    c.Line(23, 11, 26, 17, Pal::Grey);
-    c.HLine(7, 25, 17, Pal::White);
-    // A stamped mark on the front.
-    c.FrameRect(11, 20, 10, 4, Pal::Grey);
-    c.Outline(Pal::Ink);
-    Sheen(c, (frame + 0.5) / count, 1.3, Pal::White, Pal::Ink, Pal::Grey);
-    if (frame == 3)
-        Sparkle(c, 10, 12, 2, Pal::White, Pal::Ice);
+    PaintCoin(c, {Pal::DarkGrey, Pal::Grey, Pal::Steel, Pal::Ice, Pal::White}, frame, count, 1);
 }
 
 void PaintGold(Canvas& c, int frame, int count) {
-    // Three gold bars stacked; light sweeps across the stack and a star flashes.
-    auto bar = [&](double x, double y) {
-        const PointF front[] = {{x, y + 7}, {x + 14, y + 7}, {x + 12, y + 2}, {x + 2, y + 2}};
-        const PointF top[] = {{x + 2, y + 2}, {x + 12, y + 2}, {x + 10.5, y}, {x + 3.5, y}};
-        c.FillPolygon(front, Pal::Yellow);
-        c.FillPolygon(top, Pal::Skin);
-        c.HLine(Round(x), Round(x + 13), Round(y + 6), Pal::Orange);
-        c.Line(Round(x + 12), Round(y + 2), Round(x + 13), Round(y + 6), Pal::Orange);
-    };
-    bar(2, 22);
-    bar(16, 22);
-    bar(9, 14);
-    c.Outline(Pal::Ink);
-    Sheen(c, (frame + 0.5) / count, 1.2, Pal::Ice, Pal::Ink, Pal::Orange);
-    static const std::array<std::pair<int, int>, 3> stars{{{12, 15}, {27, 23}, {5, 23}}};
-    if (frame % 4 == 1)
-        Sparkle(c, stars[frame / 4].first, stars[frame / 4].second, 2, Pal::White, Pal::Ice);
+    PaintCoin(c, {Pal::Ochre, Pal::Orange, Pal::Yellow, Pal::White, Pal::White}, frame, count, 2);
 }
 
 void PaintCrown(Canvas& c, int frame, int count) {
@@ -238,7 +264,7 @@ void PaintShotgun(Canvas& c, int frame, int count) {
     c.Line(12, 18, 12, 19, Pal::DarkGrey);
     c.Line(12, 20, 15, 20, Pal::DarkGrey);
     c.Put(15, 19, Pal::DarkGrey);
-    c.Outline(Pal::Ink);
+    c.RimOutline(Pal::Ink, Pal::Rim);
     const int gx = 17 + frame * 4;
     c.Put(gx, 13, Pal::Ice);
     c.Put(gx + 1, 13, Pal::Ice);
@@ -286,42 +312,42 @@ void PaintRifle(Canvas& c, int frame, int count) {
     // Pistol grip.
     const PointF grip[] = {{10, 16}, {12, 16}, {11, 21}, {9, 21}};
     c.FillPolygon(grip, Pal::DarkBrown);
-    c.Outline(Pal::Ink);
+    c.RimOutline(Pal::Ink, Pal::Rim);
     const int gx = 10 + frame * 5;
     c.Put(gx, 11, Pal::Ice);
     c.Put(gx + 1, 11, Pal::Steel);
 }
 
 void PaintMagazine(Canvas& c, int frame, int count) {
-    // A curved rifle magazine with ribs, two pointed rounds showing at its lips; a glint
-    // climbs its spine.
-    const PointF body[] = {{9, 10}, {19, 10}, {20, 16}, {23, 25}, {14, 29}, {11, 20}};
-    c.FillPolygon(body, Pal::DarkGrey);
-    c.Line(9, 10, 11, 20, Pal::Grey);
-    c.Line(11, 20, 14, 28, Pal::Grey);
-    c.Line(19, 10, 20, 16, Pal::Charcoal);
-    c.Line(20, 16, 23, 25, Pal::Charcoal);
-    for (int k = 0; k < 4; ++k) {
-        const int y = 13 + k * 4;
-        const int shift = k < 2 ? 0 : k - 1;
-        c.HLine(11 + shift, 19 + shift, y, Pal::Charcoal);
+    // A rifle magazine standing upright like the other pickups: a ribbed brass box on its
+    // floor plate, the top round showing at its lips; a glint climbs its lit edge.
+    constexpr Ramp Brass{Pal::Ochre, Pal::Tan, Pal::Skin};
+    c.BevelRect(11, 10, 11, 17, Brass);
+    c.VLine(12, 11, 25, Pal::Yellow);
+    for (int y = 14; y <= 22; y += 4) {
+        c.HLine(13, 20, y, Brass.Shadow);
+        c.HLine(13, 20, y + 1, Brass.Light);
     }
-    // Rounds: brass case, copper point.
+    // The floor plate and the feed lips.
+    c.BevelRect(10, 27, 13, 3, {Pal::DarkBrown, Pal::Brown, Pal::Tan});
+    c.FillRect(11, 9, 2, 2, Brass.Shadow);
+    c.FillRect(20, 9, 2, 2, Brass.Shadow);
+    // The top two rounds, lying forward: brass cases, copper points.
     for (int k = 0; k < 2; ++k) {
-        const int y = 7 - k * 3;
-        const int x = 10 + k * 2;
-        c.FillRect(x, y, 6, 3, Pal::Yellow);
-        c.HLine(x, x + 5, y + 2, Pal::Orange);
-        c.FillRect(x + 6, y, 2, 3, Pal::Orange);
-        c.Put(x + 8, y + 1, Pal::Orange);
-        c.Put(x + 1, y, Pal::Ice);
+        const int x = 12 - 2 * k;
+        const int y = 3 + 3 * k;
+        c.FillRect(x, y, 8, 3, Pal::Yellow);
+        c.HLine(x, x + 7, y + 2, Pal::Orange);
+        c.HLine(x + 1, x + 6, y, Pal::Ice);
+        c.FillRect(x + 8, y, 2, 3, Pal::Orange);
+        c.Put(x + 8, y, Pal::Tan);
+        c.Put(x + 10, y + 1, Pal::Brown);
     }
     c.Outline(Pal::Ink);
-    const double along = (frame + 0.5) / count;
-    const int gy = Round(27 - along * 16);
-    const int gx = gy > 20 ? 13 - (27 - gy) / 3 : 11 - (20 - gy) / 5;
-    c.Put(gx, gy, Pal::Ice);
-    c.Put(gx, gy - 1, Pal::Steel);
+    const int gy = 25 - Round(14.0 * frame / (count - 1));
+    c.Put(12, gy, Pal::Ice);
+    c.Put(12, gy - 1, Pal::Ice);
+    c.Put(13, gy, Pal::Skin);
 }
 
 void PaintLaser(Canvas& c, int frame, int count) {
@@ -337,7 +363,7 @@ void PaintLaser(Canvas& c, int frame, int count) {
     for (int x = 20; x <= 25; x += 2)
         c.VLine(x, 10, 17, Pal::DarkGrey);
     c.FillRect(27, 13, 2, 2, Pal::Slate);
-    c.Outline(Pal::Ink);
+    c.RimOutline(Pal::Ink, Pal::Rim);
     for (int k = 0; k < 4; ++k)
         c.FillRect(7 + k * 3, 13, 2, 2, k == frame ? Pal::LightGreen : Pal::Olive);
     const Rgb tip = frame % 2 == 0 ? Pal::LightGreen : Pal::Green;

@@ -93,27 +93,6 @@ void Canvas::ThickLine(double x0, double y0, double x1, double y1, double width,
     }
 }
 
-namespace {
-
-// Calls f(x, y, dx, dy) for every pixel whose centre lies inside the ellipse, with (dx, dy) the
-// centre's position in units of the radii.
-template <typename F> void ForEachEllipsePixel(double cx, double cy, double rx, double ry, F&& f) {
-    if (rx <= 0 || ry <= 0)
-        return;
-    for (int y = static_cast<int>(std::floor(cy - ry)); y <= static_cast<int>(std::ceil(cy + ry));
-         ++y) {
-        for (int x = static_cast<int>(std::floor(cx - rx));
-             x <= static_cast<int>(std::ceil(cx + rx)); ++x) {
-            const double dx = (x + 0.5 - cx) / rx;
-            const double dy = (y + 0.5 - cy) / ry;
-            if (dx * dx + dy * dy <= 1.0)
-                f(x, y, dx, dy);
-        }
-    }
-}
-
-} // namespace
-
 void Canvas::FillEllipse(double cx, double cy, double rx, double ry, Rgb c) {
     ForEachEllipsePixel(cx, cy, rx, ry, [&](int x, int y, double, double) { Put(x, y, c); });
 }
@@ -186,6 +165,26 @@ void Canvas::Outline(Rgb c, bool diagonal) {
     }
     for (int i : edge)
         Put(i % m_Width, i / m_Width, c);
+}
+
+void Canvas::RimOutline(Rgb c, Rgb rim) {
+    std::vector<std::pair<int, Rgb>> edge;
+    for (int y = 0; y < m_Height; ++y) {
+        for (int x = 0; x < m_Width; ++x) {
+            if (IsSet(x, y) ||
+                !(IsSet(x - 1, y) || IsSet(x + 1, y) || IsSet(x, y - 1) || IsSet(x, y + 1)))
+                continue;
+            // Which way the figure lies from this edge pixel: rim where it lies up and left.
+            int towards = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (IsSet(x + dx, y + dy))
+                        towards += dx + dy;
+            edge.emplace_back(y * m_Width + x, towards < 0 ? rim : c);
+        }
+    }
+    for (const auto& [i, color] : edge)
+        Put(i % m_Width, i / m_Width, color);
 }
 
 void Canvas::Recolor(Rgb from, Rgb to) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -41,6 +42,23 @@ struct Ramp {
     Rgb Light;
 };
 
+// Calls f(x, y, dx, dy) for every pixel whose centre lies inside the ellipse, with (dx, dy) the
+// centre's position in units of the radii.
+template <typename F> void ForEachEllipsePixel(double cx, double cy, double rx, double ry, F&& f) {
+    if (rx <= 0 || ry <= 0)
+        return;
+    for (int y = static_cast<int>(std::floor(cy - ry)); y <= static_cast<int>(std::ceil(cy + ry));
+         ++y) {
+        for (int x = static_cast<int>(std::floor(cx - rx));
+             x <= static_cast<int>(std::ceil(cx + rx)); ++x) {
+            const double dx = (x + 0.5 - cx) / rx;
+            const double dy = (y + 0.5 - cy) / ry;
+            if (dx * dx + dy * dy <= 1.0)
+                f(x, y, dx, dy);
+        }
+    }
+}
+
 // A drawing surface that remembers which pixels belong to the figure, so that everything
 // left unpainted becomes the picture's transparent colour when the picture is finished.
 class Canvas {
@@ -74,6 +92,9 @@ public:
     // Paints every unpainted pixel that touches the figure (4-neighbours, or 8 with
     // diagonal) in the outline colour.
     void Outline(Rgb c, bool diagonal = false);
+    // The outline of a dark figure, which would sink into the dark map: the edge that faces
+    // away from the light (below and right of the figure) is drawn in a lighter rim tone.
+    void RimOutline(Rgb c, Rgb rim);
     // Repaints the figure's pixels of one colour in another.
     void Recolor(Rgb from, Rgb to);
     // Copies the painted pixels of another canvas with its top-left corner at (x, y).

@@ -38,6 +38,9 @@ inline constexpr Rgb Magenta = Hex(0xd77bba);
 inline constexpr Rgb Moss = Hex(0x8f974a);
 inline constexpr Rgb Ochre = Hex(0x8a6f30);
 
+// The rim light along the shadow side of dark figures, which lifts them off the dark map.
+inline constexpr Rgb Rim = SeaBlue;
+
 inline constexpr Ramp GoldRamp{Ochre, Yellow, Ice};
 inline constexpr Ramp SteelRamp{DarkGrey, Steel, Ice};
 inline constexpr Ramp BronzeRamp{DarkBrown, Brown, Tan};
