@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy cppcheck
   xvfb xauth xdotool imagemagick x11-utils procps python3
+  desktop-file-utils appstream
 )
 
 missing=()

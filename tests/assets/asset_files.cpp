@@ -14,8 +14,8 @@ std::string AssetsDir() {
     return ASSETS_DIR;
 }
 
-std::string AppIconPath() {
-    return APP_ICON_PATH;
+std::string AppIconPath(int size) {
+    return std::string(APP_ICONS_DIR) + "/mapedit-" + std::to_string(size) + ".png";
 }
 
 std::vector<ManifestLine> ReadManifest(const std::string& path, std::string& error) {

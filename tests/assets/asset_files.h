@@ -46,8 +46,8 @@ struct Picture {
 };
 
 std::string AssetsDir();
-// The committed desktop icon, packaging/mapedit.png.
-std::string AppIconPath();
+// The committed desktop icon of one size, packaging/icons/mapedit-<size>.png.
+std::string AppIconPath(int size);
 // Every picture line of a manifest; a malformed line becomes an error message.
 std::vector<ManifestLine> ReadManifest(const std::string& path, std::string& error);
 // "<list>/<NNN>.png" of a manifest line.

@@ -69,5 +69,7 @@ void PaintIcon(Canvas& c, const Canvas& object, const std::string& caption,
 void PaintEmptyIcon(Canvas& c, const std::string& caption, const std::string& code);
 
 // [SECTION] Application icon: art_icon.cpp
-// The 64 x 64 desktop icon; what it leaves unpainted is its transparent surround.
+// The desktop icon at the canvas's size, one of AppIconSizes (square); what it leaves
+// unpainted is its transparent surround.
 void PaintAppIcon(Canvas& c);
+inline constexpr int AppIconSizes[] = {48, 64, 128, 256};

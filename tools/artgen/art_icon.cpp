@@ -9,7 +9,9 @@ using namespace Art;
 // The application icon: a window onto a small map in the editor. A brick floor and ledge,
 // a ladder between them, player I on the floor, a key on the ledge, and the yellow cell
 // cursor with the pointer over an empty cell of the dark grid. Cells are 15 pixels, a
-// little under half the map's, so four of them fill the window.
+// little under half the map's, so four of them fill the window of the 64 x 64 icon; the
+// 48 x 48 icon shows three by three cells of the same scene, and the larger icons are the
+// 64 x 64 one enlarged pixel for pixel, as pixel art is.
 //
 // [SECTION] Shape and bezel
 // [SECTION] Map cells
@@ -17,8 +19,6 @@ using namespace Art;
 
 namespace {
 
-constexpr int Size = 64;
-constexpr int Corner = 7; // radius of the icon's rounded corners
 constexpr int Window = 2; // the map window starts 2 pixels in, after outline and bezel
 constexpr int CellSize = 15;
 
@@ -32,19 +32,25 @@ struct EdgeDistance {
     double NormalY;
 };
 
-EdgeDistance DistanceToEdge(int x, int y) {
+// The radius of the rounded corners.
+int CornerOf(int size) {
+    return size >= 64 ? 7 : 5;
+}
+
+EdgeDistance DistanceToEdge(int x, int y, int size) {
+    const int corner = CornerOf(size);
     const double px = x + 0.5;
     const double py = y + 0.5;
-    const double qx = std::clamp(px, double(Corner), double(Size - Corner));
-    const double qy = std::clamp(py, double(Corner), double(Size - Corner));
+    const double qx = std::clamp(px, double(corner), double(size - corner));
+    const double qy = std::clamp(py, double(corner), double(size - corner));
     const double vx = px - qx;
     const double vy = py - qy;
     if (vx != 0 && vy != 0) {
         const double r = std::hypot(vx, vy);
-        return {Corner - r, vx / r, vy / r};
+        return {corner - r, vx / r, vy / r};
     }
     // Along a straight side: the nearest of the four.
-    const double sides[4] = {px, Size - px, py, Size - py};
+    const double sides[4] = {px, size - px, py, size - py};
     const int nearest = static_cast<int>(std::min_element(sides, sides + 4) - sides);
     const double normals[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     return {sides[nearest], normals[nearest][0], normals[nearest][1]};
@@ -61,8 +67,8 @@ Rgb BezelTone(const EdgeDistance& e) {
 
 void PaintGrid(Canvas& c) {
     // The empty map: the backdrop and the ruler's line along the top and left of every cell.
-    for (int y = 0; y < Size; ++y)
-        for (int x = 0; x < Size; ++x) {
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x) {
             const int u = x - Window;
             const int v = y - Window;
             c.Put(x, y, u % CellSize == 0 || v % CellSize == 0 ? Pal::Indigo : Pal::Ink);
@@ -71,9 +77,9 @@ void PaintGrid(Canvas& c) {
 
 // Drawn last, so nothing on the map spills over the rim or the rounded corners.
 void PaintBezel(Canvas& c) {
-    for (int y = 0; y < Size; ++y)
-        for (int x = 0; x < Size; ++x) {
-            const EdgeDistance e = DistanceToEdge(x, y);
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x) {
+            const EdgeDistance e = DistanceToEdge(x, y, c.Width());
             if (e.Depth < 0)
                 c.Erase(x, y);
             else if (e.Depth < Window)
@@ -113,7 +119,7 @@ void PaintBrickCells(Canvas& c, int col0, int col1, int row) {
 }
 
 void PaintLadderCells(Canvas& c, int col, int row0, int row1) {
-    Canvas ladder(Size, Size);
+    Canvas ladder(c.Width(), c.Height());
     const int left = CellX(col);
     for (int y = CellY(row0); y < CellY(row1) + CellSize; ++y) {
         for (int rail : {left + 2, left + 11}) {
@@ -200,13 +206,36 @@ void PaintPointerArrow(Canvas& c, int tipX, int tipY) {
 } // namespace
 
 void PaintAppIcon(Canvas& c) {
+    const int size = c.Width();
+    if (size > 64) {
+        Canvas small(64, 64);
+        PaintAppIcon(small);
+        const int scale = size / 64;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if (small.IsSet(x / scale, y / scale))
+                    c.Put(x, y, small.At(x / scale, y / scale));
+        return;
+    }
     PaintGrid(c);
-    PaintBrickCells(c, 0, 3, 3); // the floor
-    PaintBrickCells(c, 0, 1, 1); // a ledge
-    PaintLadderCells(c, 2, 1, 2);
-    PaintKeyOnLedge(c, 0, 0);
-    PaintPlayerFigure(c, 1, 2);
-    PaintCursorFrame(c, 3, 1);
-    PaintPointerArrow(c, 54, 24);
+    if (size == 48) {
+        // Three by three cells: the floor, a ledge with the key, player I on the floor
+        // beside it under the cursor and the pointer, and the ladder at the right.
+        PaintBrickCells(c, 0, 2, 2);
+        PaintBrickCells(c, 0, 0, 1);
+        PaintLadderCells(c, 2, 0, 1);
+        PaintKeyOnLedge(c, 0, 0);
+        PaintPlayerFigure(c, 1, 1);
+        PaintCursorFrame(c, 1, 0);
+        PaintPointerArrow(c, 24, 7);
+    } else {
+        PaintBrickCells(c, 0, 3, 3); // the floor
+        PaintBrickCells(c, 0, 1, 1); // a ledge
+        PaintLadderCells(c, 2, 1, 2);
+        PaintKeyOnLedge(c, 0, 0);
+        PaintPlayerFigure(c, 1, 2);
+        PaintCursorFrame(c, 3, 1);
+        PaintPointerArrow(c, 54, 24);
+    }
     PaintBezel(c);
 }

@@ -33,15 +33,19 @@ int CellHeight(const FinishedPicture& p) {
     return p.Recipe->Height * Scale + LabelGap + PixelFont::Height;
 }
 
-void DrawPicture(Canvas& sheet, const FinishedPicture& p, int x0, int y0) {
+void DrawPicture(Canvas& sheet, const FinishedPicture& p, int x0, int y0, bool onMap) {
     const PictureRecipe& r = *p.Recipe;
     const std::uint16_t key = ToRgb565(FromTColor(r.TransparentColor));
     for (int y = 0; y < r.Height * Scale; ++y) {
         for (int x = 0; x < r.Width * Scale; ++x) {
             const Rgb c = p.Pixels[static_cast<size_t>((y / Scale) * r.Width + x / Scale)];
-            // What the editor leaves out after converting to 16 bits shows the checkerboard.
+            // What the editor leaves out after converting to 16 bits shows the checkerboard,
+            // or the map's backdrop.
             if (r.Transparent && ToRgb565(c) == key)
-                sheet.Put(x0 + x, y0 + y, ((x / 4 + y / 4) % 2) ? CheckDark : CheckLight);
+                sheet.Put(x0 + x, y0 + y,
+                          onMap                   ? Pal::Ink
+                          : ((x / 4 + y / 4) % 2) ? CheckDark
+                                                  : CheckLight);
             else
                 sheet.Put(x0 + x, y0 + y, c);
         }
@@ -51,8 +55,8 @@ void DrawPicture(Canvas& sheet, const FinishedPicture& p, int x0, int y0) {
 
 } // namespace
 
-std::string WriteContactSheet(const std::string& path,
-                              const std::vector<FinishedPicture>& pictures) {
+std::string WriteContactSheet(const std::string& path, const std::vector<FinishedPicture>& pictures,
+                              bool onMap) {
     // Lay out first, so the sheet is exactly as tall as its contents. A series stays in
     // one row; small groups share a row when they fit.
     std::vector<Placed> placed;
@@ -95,11 +99,11 @@ std::string WriteContactSheet(const std::string& path,
     newRow();
 
     Canvas sheet(SheetWidth, y + Margin);
-    sheet.FillRect(0, 0, sheet.Width(), sheet.Height(), SheetBack);
+    sheet.FillRect(0, 0, sheet.Width(), sheet.Height(), onMap ? Pal::Ink : SheetBack);
     for (const auto& [name, top] : headings)
         PixelFont::DrawTextScaled(sheet, Margin, top, name, HeadingInk, 2);
     for (const Placed& p : placed)
-        DrawPicture(sheet, *p.Picture, p.X, p.Y);
+        DrawPicture(sheet, *p.Picture, p.X, p.Y, onMap);
 
     std::vector<Rgb> pixels(static_cast<size_t>(sheet.Width() * sheet.Height()));
     for (int py = 0; py < sheet.Height(); ++py)

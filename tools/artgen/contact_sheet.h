@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-// Renders every picture at twice its size with its name under it, on a checkerboard that
-// shows the transparent parts, one row per series. Returns an error message or "".
-std::string WriteContactSheet(const std::string& path,
-                              const std::vector<FinishedPicture>& pictures);
+// Renders every picture at twice its size with its name under it, one row per series, on a
+// checkerboard that shows the transparent parts or, onMap, on the map's dark backdrop as
+// the editor shows them. Returns an error message or "".
+std::string WriteContactSheet(const std::string& path, const std::vector<FinishedPicture>& pictures,
+                              bool onMap);

@@ -1,8 +1,10 @@
 // artgen: draws the pictures of the editor's three picture lists.
 //
 //   artgen [--out DIR]      writes DIR/<list>/<NNN>.png and DIR/manifest.txt
-//   artgen --sheet FILE     writes a contact sheet of every picture at 2x
-//   artgen --icon FILE      writes the application's 64 x 64 desktop icon
+//   artgen --sheet FILE [--on-map]   writes a contact sheet of every picture at 2x, on a
+//                                    checkerboard or on the map's dark backdrop
+//   artgen --icon FILE [--size N]    writes the application's desktop icon, N x N pixels
+//                                    (48, 64, 128 or 256; 64 when not given)
 #include "art.h"
 #include "contact_sheet.h"
 #include "picture_lists.h"
@@ -21,8 +23,8 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: artgen [--out DIR] | artgen --sheet FILE.png | artgen --icon FILE.png\n");
+    std::fprintf(stderr, "usage: artgen [--out DIR] | artgen --sheet FILE.png [--on-map] |\n"
+                         "       artgen --icon FILE.png [--size 48|64|128|256]\n");
     return 2;
 }
 
@@ -73,8 +75,8 @@ int WriteAssets(const std::filesystem::path& outDir, const std::vector<FinishedP
     return 0;
 }
 
-int WriteIcon(const std::string& path) {
-    Canvas icon(64, 64);
+int WriteIcon(const std::string& path, int size) {
+    Canvas icon(size, size);
     PaintAppIcon(icon);
     const std::string error = WritePngWithAlpha(path, icon);
     if (!error.empty()) {
@@ -90,20 +92,31 @@ int main(int argc, char** argv) {
     std::string outDir = ARTGEN_DEFAULT_OUT;
     std::string sheet;
     std::string icon;
+    std::string iconSize = "64";
+    bool onMap = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--out" && i + 1 < argc)
             outDir = argv[++i];
         else if (arg == "--sheet" && i + 1 < argc)
             sheet = argv[++i];
+        else if (arg == "--on-map")
+            onMap = true;
         else if (arg == "--icon" && i + 1 < argc)
             icon = argv[++i];
+        else if (arg == "--size" && i + 1 < argc)
+            iconSize = argv[++i];
         else
             return Usage();
     }
     // The icon is drawn apart from the picture lists: it is the desktop's, not the editor's.
-    if (!icon.empty())
-        return WriteIcon(icon);
+    if (!icon.empty()) {
+        for (int size : AppIconSizes)
+            if (iconSize == std::to_string(size))
+                return WriteIcon(icon, size);
+        std::fprintf(stderr, "artgen: no icon size %s\n", iconSize.c_str());
+        return Usage();
+    }
 
     std::vector<FinishedPicture> pictures;
     int broken = 0;
@@ -119,7 +132,7 @@ int main(int argc, char** argv) {
         return 1;
 
     if (!sheet.empty()) {
-        const std::string error = WriteContactSheet(sheet, pictures);
+        const std::string error = WriteContactSheet(sheet, pictures, onMap);
         if (!error.empty()) {
             std::fprintf(stderr, "artgen: %s\n", error.c_str());
             return 1;
