@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace mapedit {
 
@@ -170,34 +171,54 @@ void TOverviewPainter::UseCellPixels(int cellPixels) {
     }
 }
 
+void TOverviewPainter::DrawCell(const TOverviewLayout& layout, TCell cell, std::uint16_t code) {
+    const TRect r = OverviewCellRect(layout, cell);
+    m_image.FillRect(r, m_backdropColour);
+    if (code >= FirstObjectCode && code <= LastObjectCode) {
+        m_byCode[code]->Draw(m_image, r.Left, r.Top);
+    } else if (NeedsCellMarker(code)) {
+        DrawCellMarker(m_image, code, r.Left, r.Top, layout.CellPixels, r);
+    }
+}
+
 void TOverviewPainter::Draw(TBackBuffer& buffer, const TMapView& view) {
     const TOverviewLayout layout = OverviewLayoutFor(view.MapWidth, view.MapHeight);
-    const int s = layout.CellPixels;
-    UseCellPixels(s);
+    UseCellPixels(layout.CellPixels);
 
-    // The map's cells on the backdrop colour, the rest of the view as beside a small map.
-    const TRect map = layout.MapRect();
-    buffer.FillRect({0, 0, MapViewWidth, map.Top}, m_outsideColour);
-    buffer.FillRect({0, map.Bottom, MapViewWidth, MapViewHeight}, m_outsideColour);
-    buffer.FillRect({0, map.Top, map.Left, map.Bottom}, m_outsideColour);
-    buffer.FillRect({map.Right, map.Top, MapViewWidth, map.Bottom}, m_outsideColour);
-    buffer.FillRect(map, m_backdropColour);
-
-    for (int r = 1; r <= view.MapHeight; ++r) {
-        const int top = map.Top + (r - 1) * s;
-        for (int c = 1; c <= view.MapWidth; ++c) {
-            const std::uint16_t code = view.ScrMap(c, r);
-            if (code == 0) {
-                continue;
+    // The map's picture is kept between frames; a frame redraws only the cells whose code has
+    // changed since, so an overview left open costs a copy of the view and the two marks.
+    const std::size_t cells = static_cast<std::size_t>(view.MapWidth) * view.MapHeight;
+    if (view.MapWidth != m_imageWidth || view.MapHeight != m_imageHeight) {
+        m_imageWidth = view.MapWidth;
+        m_imageHeight = view.MapHeight;
+        m_imageCodes.assign(cells, 0);
+        // The map's cells on the backdrop colour, the rest of the view as beside a small map.
+        const TRect map = layout.MapRect();
+        m_image.FillRect(MapViewRect, m_outsideColour);
+        m_image.FillRect(map, m_backdropColour);
+        for (int r = 1; r <= view.MapHeight; ++r) {
+            for (int c = 1; c <= view.MapWidth; ++c) {
+                const std::uint16_t code = view.ScrMap(c, r);
+                if (code != 0) {
+                    DrawCell(layout, {c, r}, code);
+                }
+                m_imageCodes[static_cast<std::size_t>(r - 1) * view.MapWidth + (c - 1)] = code;
             }
-            const int left = map.Left + (c - 1) * s;
-            if (code <= LastObjectCode) {
-                m_byCode[code]->Draw(buffer, left, top);
-            } else if (NeedsCellMarker(code)) {
-                DrawCellMarker(buffer, code, left, top, s, MapViewRect);
+        }
+    } else {
+        std::uint16_t* drawn = m_imageCodes.data();
+        for (int r = 1; r <= view.MapHeight; ++r) {
+            for (int c = 1; c <= view.MapWidth; ++c, ++drawn) {
+                const std::uint16_t code = view.ScrMap(c, r);
+                if (code != *drawn) {
+                    DrawCell(layout, {c, r}, code);
+                    *drawn = code;
+                }
             }
         }
     }
+    std::memcpy(buffer.Row(0), m_image.Row(0),
+                static_cast<std::size_t>(MapViewWidth) * MapViewHeight * sizeof(std::uint16_t));
 
     // The normal view's part of the map, then the cursor's cell above it. The frame straddles
     // the part's edge, so that its cells stay visible and it still shows at the screen's edge;
@@ -209,7 +230,7 @@ void TOverviewPainter::Draw(TBackBuffer& buffer, const TMapView& view) {
     DrawOutline(buffer, frame, 2, ViewFrameColour);
 
     const TRect cell = OverviewCellRect(layout, {view.PosX, view.PosY});
-    const int grow = s >= 16 ? 0 : 1;
+    const int grow = layout.CellPixels >= 16 ? 0 : 1;
     const TRect mark{cell.Left - grow, cell.Top - grow, cell.Right + grow, cell.Bottom + grow};
     DrawOutline(buffer, {mark.Left - 1, mark.Top - 1, mark.Right + 1, mark.Bottom + 1}, 1,
                 ToRgb565(0, 0, 0));

@@ -77,7 +77,8 @@ private:
 // Draws the overview of the whole map into the map view, the top MapViewWidth x MapViewHeight
 // pixels, and nothing below: each object its map picture reduced, empty cells in the backdrop
 // colour, markers for codes without a picture, the frame of the normal view's part and the
-// cursor's cell. Reduced pictures are made on first use, once per picture and cell size.
+// cursor's cell. Reduced pictures are made on first use, once per picture and cell size; the
+// picture of the map is kept and brought up to date cell by cell.
 class TOverviewPainter {
 public:
     TOverviewPainter(const TPictureList& dxImage, std::uint16_t backdropColour);
@@ -95,6 +96,8 @@ public:
 
 private:
     void UseCellPixels(int cellPixels);
+    // Redraws one cell of the kept picture.
+    void DrawCell(const TOverviewLayout& layout, TCell cell, std::uint16_t code);
 
     const TPictureList& m_dxImage;
     std::uint16_t m_backdropColour;
@@ -103,6 +106,12 @@ private:
     // The reduced picture of each object code at m_cellPixels.
     int m_cellPixels = 0;
     std::array<const TReducedPicture*, LastObjectCode + 1> m_byCode{};
+    // The overview as last drawn (its top MapViewHeight rows), for a map of this size, and the
+    // code each cell showed then, row by row.
+    TBackBuffer m_image;
+    int m_imageWidth = 0;
+    int m_imageHeight = 0;
+    std::vector<std::uint16_t> m_imageCodes;
 };
 
 } // namespace mapedit

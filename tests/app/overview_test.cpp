@@ -283,6 +283,41 @@ TEST_F(OverviewDrawing, SmallMapIsCentredOnTheDarkerScreen) {
     EXPECT_EQ(Buffer.At(500, 700), 1);
 }
 
+TEST_F(OverviewDrawing, EveryChangeOfTheMapShowsInTheNextFrame) {
+    const auto cellPixel = [&](int column, int row, int x, int y) {
+        return Buffer.At((column - 1) * 8 + x, (row - 1) * 8 + y);
+    };
+    const TReducedPicture& bricks = *Painter.Reduced(1, 8);
+    Draw(128, 80, 0, 0, 1, 1);
+    EXPECT_EQ(cellPixel(60, 50, 4, 4), Backdrop);
+
+    Codes(60, 50) = 1; // placed
+    Draw(128, 80, 0, 0, 1, 1);
+    EXPECT_EQ(cellPixel(60, 50, 4, 4), bricks.Pixel(4, 4));
+
+    Codes(60, 50) = 300; // loaded over it
+    Draw(128, 80, 0, 0, 1, 1);
+    EXPECT_EQ(cellPixel(60, 50, 0, 0), MarkerLineColour);
+    EXPECT_EQ(cellPixel(60, 50, 4, 4), Backdrop);
+
+    Codes(60, 50) = 0; // erased
+    Draw(128, 80, 0, 0, 1, 1);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            ASSERT_EQ(cellPixel(60, 50, x, y), Backdrop);
+        }
+    }
+
+    // A new size draws the whole map anew, and so does the return to the old one.
+    Codes(1, 1) = 1;
+    Codes(100, 1) = 1;
+    Draw(64, 40, 0, 0, 1, 1);
+    EXPECT_EQ(Buffer.At(8, 8), Painter.Reduced(1, 16)->Pixel(8, 8));
+    Draw(32, 20, 0, 0, 1, 1);
+    Draw(128, 80, 0, 0, 1, 1);
+    EXPECT_EQ(cellPixel(100, 1, 4, 4), bricks.Pixel(4, 4));
+}
+
 TEST_F(OverviewDrawing, PicturesAreReducedOncePerPictureAndSize) {
     for (int code = FirstObjectCode; code <= LastObjectCode; ++code) {
         Codes(code, 1) = static_cast<std::uint16_t>(code);
