@@ -10,9 +10,16 @@ TMapViewLayer::TMapViewLayer(std::function<TMapView()> view, const TPictureList&
     Height = MapViewHeight;
 }
 
+void TMapViewLayer::SetMode(TMapViewMode mode, std::initializer_list<TSprite*> replaced) {
+    m_mode = mode;
+    for (TSprite* sprite : replaced) {
+        sprite->Visible = mode == TMapViewMode::Normal;
+    }
+}
+
 void TMapViewLayer::Render(TBackBuffer& buffer) {
     const TMapView view = m_view();
-    if (Mode == TMapViewMode::Overview) {
+    if (m_mode == TMapViewMode::Overview) {
         m_overview.Draw(buffer, view);
         return;
     }

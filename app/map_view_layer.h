@@ -4,6 +4,7 @@
 #include "sprites/sprite.h"
 
 #include <functional>
+#include <initializer_list>
 
 namespace mapedit {
 
@@ -21,13 +22,19 @@ public:
     TMapViewLayer(std::function<TMapView()> view, const TPictureList& dxImage,
                   const TPicture& backdrop);
 
-    TMapViewMode Mode = TMapViewMode::Normal;
+    TMapViewMode Mode() const { return m_mode; }
+    // Switches between the normal view and the overview. The scene sprites that the overview
+    // replaces (the backdrop, the ruler grid, the cell cursor) are hidden while it shows: the
+    // cursor would stand over it at its normal-view place, and the backgrounds would be drawn
+    // for nothing under it.
+    void SetMode(TMapViewMode mode, std::initializer_list<TSprite*> replaced);
 
     void Render(TBackBuffer& buffer) override;
 
     TOverviewPainter& Overview() { return m_overview; }
 
 private:
+    TMapViewMode m_mode = TMapViewMode::Normal;
     std::function<TMapView()> m_view;
     std::uint16_t m_outsideColour;
     TOverviewPainter m_overview;

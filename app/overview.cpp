@@ -182,6 +182,10 @@ void TOverviewPainter::DrawCell(const TOverviewLayout& layout, TCell cell, std::
 }
 
 void TOverviewPainter::Draw(TBackBuffer& buffer, const TMapView& view) {
+    if (view.MapWidth < 1 || view.MapHeight < 1) {
+        buffer.FillRect(MapViewRect, m_outsideColour); // no map yet
+        return;
+    }
     const TOverviewLayout layout = OverviewLayoutFor(view.MapWidth, view.MapHeight);
     UseCellPixels(layout.CellPixels);
 

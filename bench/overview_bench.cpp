@@ -65,13 +65,14 @@ BENCHMARK(BM_OverviewDrawFullMap)
     ->Repetitions(Repetitions)
     ->ReportAggregatesOnly(true);
 
-// A whole tick with the overview shown: the normal view's sprites are still drawn under it.
+// A whole tick with the overview shown: the map objects of the normal view are still drawn
+// under it.
 void BM_OverviewTickFullMap(benchmark::State& state) {
     TEditorHarness editor;
     FillFullMap(editor.F());
     TMapViewLayer* layer = AddLayer(editor.F());
-    layer->Mode = TMapViewMode::Overview;
-    editor.Cursor().Visible = false;
+    layer->SetMode(TMapViewMode::Overview,
+                   {editor.F().Backdrop, editor.F().RulerBack, editor.F().PositionCur});
     for (auto _ : state) {
         editor.Platform.Now += 50;
         editor.F().DXTimerTimer(1);

@@ -115,8 +115,8 @@ TEST(MapViewLayer, OverviewReplacesTheMapViewAndNothingElse) {
     editor.Hold(Right | Down, 40);
     const TBackBuffer normal = editor.F().BackBuffer();
 
-    layer->Mode = TMapViewMode::Overview;
-    editor.Cursor().Visible = false;
+    TForm1& f = editor.F();
+    layer->SetMode(TMapViewMode::Overview, {f.Backdrop, f.RulerBack, f.PositionCur});
     editor.Tick();
     const TBackBuffer& screen = editor.F().BackBuffer();
 
@@ -137,6 +137,14 @@ TEST(MapViewLayer, OverviewReplacesTheMapViewAndNothingElse) {
             ASSERT_EQ(screen.At(x, y), normal.At(x, y)) << x << "," << y;
         }
     }
+
+    // Back in the normal view the cursor and the backgrounds show again.
+    layer->SetMode(TMapViewMode::Normal, {f.Backdrop, f.RulerBack, f.PositionCur});
+    editor.Tick();
+    EXPECT_TRUE(f.Backdrop->Visible && f.RulerBack->Visible);
+    EXPECT_TRUE(PictureDrawnAt(editor.F().BackBuffer(), f.DXImageCursor.Find("PositionCur"),
+                               static_cast<int>(f.PositionCur->X),
+                               static_cast<int>(f.PositionCur->Y)));
 }
 
 } // namespace
