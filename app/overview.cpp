@@ -110,16 +110,12 @@ TReducedPicture::TReducedPicture(const TPicture& picture, int size)
     }
 }
 
-void TReducedPicture::Draw(TBackBuffer& buffer, int left, int top) const {
-    for (int y = 0; y < m_size; ++y) {
-        std::uint16_t* target = buffer.Row(top + y) + left;
-        const std::uint16_t* source = m_pixels.data() + Index(0, y);
-        const std::uint16_t* mask = m_mask.data() + Index(0, y);
-        // A select without branches: the compiler turns the row into a few vector blends.
-        for (int x = 0; x < m_size; ++x) {
-            target[x] = static_cast<std::uint16_t>((source[x] & mask[x]) | (target[x] & ~mask[x]));
-        }
+std::vector<std::uint16_t> TReducedPicture::OnBackground(std::uint16_t background) const {
+    std::vector<std::uint16_t> cell(m_pixels.size());
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+        cell[i] = m_mask[i] != 0 ? m_pixels[i] : background;
     }
+    return cell;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -166,18 +162,26 @@ void TOverviewPainter::UseCellPixels(int cellPixels) {
     }
     m_cellPixels = cellPixels;
     for (int code = FirstObjectCode; code <= LastObjectCode; ++code) {
-        m_byCode[static_cast<std::size_t>(code)] =
-            Reduced(static_cast<std::uint16_t>(code), cellPixels);
+        m_cellByCode[static_cast<std::size_t>(code)] =
+            Reduced(static_cast<std::uint16_t>(code), cellPixels)->OnBackground(m_backdropColour);
     }
 }
 
 void TOverviewPainter::DrawCell(const TOverviewLayout& layout, TCell cell, std::uint16_t code) {
     const TRect r = OverviewCellRect(layout, cell);
-    m_image.FillRect(r, m_backdropColour);
+    const int s = layout.CellPixels;
     if (code >= FirstObjectCode && code <= LastObjectCode) {
-        m_byCode[code]->Draw(m_image, r.Left, r.Top);
-    } else if (NeedsCellMarker(code)) {
-        DrawCellMarker(m_image, code, r.Left, r.Top, layout.CellPixels, r);
+        // Whole rows of a prepared cell: a few short copies, no test per pixel.
+        const std::uint16_t* source = m_cellByCode[code].data();
+        for (int y = 0; y < s; ++y) {
+            std::memcpy(m_image.Row(r.Top + y) + r.Left, source + static_cast<std::size_t>(y) * s,
+                        static_cast<std::size_t>(s) * sizeof(std::uint16_t));
+        }
+        return;
+    }
+    m_image.FillRect(r, m_backdropColour);
+    if (NeedsCellMarker(code)) {
+        DrawCellMarker(m_image, code, r.Left, r.Top, s, r);
     }
 }
 
@@ -196,16 +200,16 @@ void TOverviewPainter::Draw(TBackBuffer& buffer, const TMapView& view) {
         m_imageWidth = view.MapWidth;
         m_imageHeight = view.MapHeight;
         m_imageCodes.assign(cells, 0);
-        // The map's cells on the backdrop colour, the rest of the view as beside a small map.
+        // The rest of the view as beside a small map; every cell of the map is drawn whole.
         const TRect map = layout.MapRect();
-        m_image.FillRect(MapViewRect, m_outsideColour);
-        m_image.FillRect(map, m_backdropColour);
+        m_image.FillRect({0, 0, MapViewWidth, map.Top}, m_outsideColour);
+        m_image.FillRect({0, map.Bottom, MapViewWidth, MapViewHeight}, m_outsideColour);
+        m_image.FillRect({0, map.Top, map.Left, map.Bottom}, m_outsideColour);
+        m_image.FillRect({map.Right, map.Top, MapViewWidth, map.Bottom}, m_outsideColour);
         for (int r = 1; r <= view.MapHeight; ++r) {
             for (int c = 1; c <= view.MapWidth; ++c) {
                 const std::uint16_t code = view.ScrMap(c, r);
-                if (code != 0) {
-                    DrawCell(layout, {c, r}, code);
-                }
+                DrawCell(layout, {c, r}, code);
                 m_imageCodes[static_cast<std::size_t>(r - 1) * view.MapWidth + (c - 1)] = code;
             }
         }

@@ -58,9 +58,9 @@ public:
     bool Opaque(int x, int y) const { return m_mask[Index(x, y)] != 0; }
     std::uint16_t Pixel(int x, int y) const { return m_pixels[Index(x, y)]; }
 
-    // Draws the picture's opaque pixels with its top-left corner at (left, top); the caller
-    // keeps it inside the buffer.
-    void Draw(TBackBuffer& buffer, int left, int top) const;
+    // The cell as the overview shows it: the picture's opaque pixels, `background` elsewhere,
+    // row by row.
+    std::vector<std::uint16_t> OnBackground(std::uint16_t background) const;
 
 private:
     std::size_t Index(int x, int y) const {
@@ -103,9 +103,9 @@ private:
     std::uint16_t m_backdropColour;
     std::uint16_t m_outsideColour;
     std::map<std::pair<const TPicture*, int>, TReducedPicture> m_reduced;
-    // The reduced picture of each object code at m_cellPixels.
+    // Each object code's cell at m_cellPixels, its reduced picture on the backdrop colour.
     int m_cellPixels = 0;
-    std::array<const TReducedPicture*, LastObjectCode + 1> m_byCode{};
+    std::array<std::vector<std::uint16_t>, LastObjectCode + 1> m_cellByCode;
     // The overview as last drawn (its top MapViewHeight rows), for a map of this size, and the
     // code each cell showed then, row by row.
     TBackBuffer m_image;
