@@ -1,0 +1,43 @@
+#pragma once
+#include "app/map_view.h"
+#include "app/overview.h"
+#include "sprites/sprite.h"
+
+#include <functional>
+#include <initializer_list>
+
+namespace mapedit {
+
+// What the map view shows: the map at 32 pixels per cell, or the whole map at once.
+enum class TMapViewMode { Normal, Overview };
+
+// The editor's drawing over the map view, as one sprite covering the view. In the normal view
+// it dims the screen beside a map smaller than the view and marks the cells whose code has no
+// picture; in the overview it replaces the whole view with the overview. Given a Z above the
+// map objects and below the cell cursor and the pointer, it lies where those need it; it draws
+// nothing below the map view, so the tool panel is untouched.
+class TMapViewLayer : public TSprite {
+public:
+    // `view` is asked for the map's state each time the layer is drawn.
+    TMapViewLayer(std::function<TMapView()> view, const TPictureList& dxImage,
+                  const TPicture& backdrop);
+
+    TMapViewMode Mode() const { return m_mode; }
+    // Switches between the normal view and the overview. The scene sprites that the overview
+    // replaces (the backdrop, the ruler grid, the cell cursor) are hidden while it shows: the
+    // cursor would stand over it at its normal-view place, and the backgrounds would be drawn
+    // for nothing under it.
+    void SetMode(TMapViewMode mode, std::initializer_list<TSprite*> replaced);
+
+    void Render(TBackBuffer& buffer) override;
+
+    TOverviewPainter& Overview() { return m_overview; }
+
+private:
+    TMapViewMode m_mode = TMapViewMode::Normal;
+    std::function<TMapView()> m_view;
+    std::uint16_t m_outsideColour;
+    TOverviewPainter m_overview;
+};
+
+} // namespace mapedit
