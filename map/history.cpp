@@ -466,19 +466,20 @@ bool MakeFolder(const std::filesystem::path& folder, std::string& message) {
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// The folder's flush
+// The background writer
 //
 // A snapshot's own bytes are flushed before it gets its name; the name itself is made durable
 // by flushing the folder, which costs a second wait on the disk. A thread of its own does that,
-// coalescing every request made while it was busy into one flush.
+// coalescing every request made while it was busy into one flush, and writes the snapshots
+// handed to it with TakeSnapshotLater, in order. It finishes everything before it ends.
 
-class THistory::TFolderSync {
+class THistory::TWorker {
 public:
-    TFolderSync(std::filesystem::path folder, int (*fsync)(int))
+    TWorker(std::filesystem::path folder, int (*fsync)(int))
         : m_folder(std::move(folder)), m_fsync(fsync) {}
-    TFolderSync(const TFolderSync&) = delete;
-    TFolderSync& operator=(const TFolderSync&) = delete;
-    ~TFolderSync() {
+    TWorker(const TWorker&) = delete;
+    TWorker& operator=(const TWorker&) = delete;
+    ~TWorker() {
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
@@ -489,29 +490,61 @@ public:
         }
     }
 
-    void Request() {
+    void RequestFolderSync() {
         {
             std::lock_guard lock(m_mutex);
             m_pending = true;
-            if (!m_thread.joinable()) {
-                try {
-                    m_thread = std::thread([this] { Run(); });
-                } catch (...) {
-                    m_pending = false; // no thread: flush here instead
-                    SyncNow();
-                    return;
-                }
+            if (!Start()) {
+                m_pending = false; // no thread: flush here instead
+                SyncNow();
+                return;
             }
         }
         m_changed.notify_all();
     }
 
+    // Runs `job` on the thread; false when no thread can be started (the caller runs it).
+    bool Post(std::function<void()> job) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!Start()) {
+                return false;
+            }
+            m_jobs.push_back(std::move(job));
+        }
+        m_changed.notify_all();
+        return true;
+    }
+
     void Wait() {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_pending && !m_busy; });
+        m_changed.wait(lock, [this] { return m_jobs.empty() && !m_pending && !m_busy; });
+    }
+
+    void AddFailure(std::string message) {
+        std::lock_guard lock(m_mutex);
+        m_failures.push_back(std::move(message));
+    }
+
+    std::vector<std::string> TakeFailures() {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_failures, {});
     }
 
 private:
+    // Called with the mutex held.
+    bool Start() {
+        if (m_thread.joinable()) {
+            return true;
+        }
+        try {
+            m_thread = std::thread([this] { Run(); });
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
     void SyncNow() {
         TFd fd(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (fd.Get() >= 0) {
@@ -522,9 +555,20 @@ private:
     void Run() {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [this] { return m_pending || m_stop; });
+            m_changed.wait(lock, [this] { return !m_jobs.empty() || m_pending || m_stop; });
+            if (!m_jobs.empty()) {
+                std::function<void()> job = std::move(m_jobs.front());
+                m_jobs.erase(m_jobs.begin());
+                m_busy = true;
+                lock.unlock();
+                job(); // asks for the folder's flush itself
+                lock.lock();
+                m_busy = false;
+                m_changed.notify_all();
+                continue;
+            }
             if (!m_pending) {
-                return;
+                return; // stopped, with nothing left to do
             }
             m_pending = false;
             m_busy = true;
@@ -540,6 +584,8 @@ private:
     int (*m_fsync)(int);
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    std::vector<std::function<void()>> m_jobs;
+    std::vector<std::string> m_failures;
     bool m_pending = false;
     bool m_busy = false;
     bool m_stop = false;
@@ -551,12 +597,41 @@ private:
 
 THistory::THistory(std::filesystem::path folder, TClock clock, TFileIo io)
     : m_folder(std::move(folder)), m_clock(std::move(clock)), m_io(io),
-      m_sync(std::make_unique<TFolderSync>(m_folder, io.Fsync)) {}
+      m_worker(std::make_unique<TWorker>(m_folder, io.Fsync)) {}
 
 THistory::~THistory() = default;
 
 void THistory::Flush() {
-    m_sync->Wait();
+    m_worker->Wait();
+}
+
+std::vector<std::string> THistory::TakeFailures() {
+    return m_worker->TakeFailures();
+}
+
+THistoryResult THistory::TakeSnapshotLater(TSnapshotReason reason,
+                                           const std::filesystem::path& workingFolder, int width,
+                                           int height, const TMapGrid<std::uint16_t>& codes) {
+    try {
+        // Everything the editor's state gives is taken now; the thread only writes.
+        auto inf = std::make_shared<const std::string>(EncodeMapInf(width, height));
+        auto nlr = std::make_shared<const std::string>(EncodeMapNlr(width, height, codes));
+        const std::filesystem::path folder = AbsoluteWorkingFolder(workingFolder);
+        const std::chrono::system_clock::time_point time = m_clock();
+        auto job = [this, reason, folder, time, inf, nlr] {
+            THistoryResult result = Store(reason, folder, *inf, *nlr, time);
+            if (!result.Ok) {
+                m_worker->AddFailure(std::move(result.Message));
+            }
+        };
+        if (!m_worker->Post(job)) {
+            return Store(reason, folder, *inf, *nlr, time);
+        }
+        return THistoryResult::Kept();
+    } catch (const std::exception& error) {
+        return THistoryResult::Failure(std::string("cannot keep the map in the history: ") +
+                                       error.what());
+    }
 }
 
 THistoryResult THistory::TakeSnapshot(TSnapshotReason reason,
@@ -649,6 +724,14 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder) {
 THistoryResult THistory::TakeSnapshotOfPair(TSnapshotReason reason,
                                             const std::filesystem::path& workingFolder,
                                             std::string_view inf, std::string_view nlr) {
+    return Store(reason, workingFolder, inf, nlr, m_clock());
+}
+
+THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::path& workingFolder,
+                               std::string_view inf, std::string_view nlr,
+                               std::chrono::system_clock::time_point now) {
+    // Runs on the caller's thread or the worker's: it keeps no state of its own, and two writers
+    // (threads or editors) never take the same name.
     try {
         std::string message;
         if (!MakeFolder(m_folder, message)) {
@@ -688,7 +771,6 @@ THistoryResult THistory::TakeSnapshotOfPair(TSnapshotReason reason,
         }
 
         TSnapshotInfo info;
-        const auto now = m_clock();
         info.TimeMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
         info.Time = IsoTime(info.TimeMs);
@@ -709,7 +791,7 @@ THistoryResult THistory::TakeSnapshotOfPair(TSnapshotReason reason,
             }
             ++name.Sequence; // another editor took this number meanwhile
         }
-        m_sync->Request();
+        m_worker->RequestFolderSync();
 
         // The folder's earlier autosave goes once the new one is whole; a name whose folder
         // hash only collides with ours belongs to another folder and stays.
@@ -739,6 +821,7 @@ THistoryResult THistory::TakeSnapshotOfPair(TSnapshotReason reason,
 }
 
 THistoryResult THistory::RemoveAutosave(const std::filesystem::path& workingFolder) {
+    m_worker->Wait(); // an autosave still queued would come back after the removal
     try {
         const std::string folder = AbsoluteWorkingFolder(workingFolder).string();
         const std::uint64_t folderHash = Fnv1a(folder);
@@ -777,6 +860,7 @@ THistoryResult THistory::RemoveAutosave(const std::filesystem::path& workingFold
 }
 
 TSnapshotList THistory::List() const {
+    m_worker->Wait();
     TSnapshotList list;
     try {
         int error = 0;

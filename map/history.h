@@ -20,7 +20,8 @@
 // "Map0.nlr" as the game reads them. It is written under a temporary name, flushed with one
 // fsync and only then linked under its own name, so a half-written snapshot never has a name a
 // listing reads; the checksum catches what a disk does wrong anyway. The folder itself is
-// flushed in the background, a few milliseconds later, so the caller waits for one flush only.
+// flushed by a thread of the history's own a few milliseconds later, so the caller waits for one
+// flush only; TakeSnapshotLater hands the whole writing to that thread.
 //
 // Sections: where the history lives - results and records - the history - saving
 
@@ -98,7 +99,7 @@ public:
     // tests.
     explicit THistory(std::filesystem::path folder, TClock clock = SystemClock,
                       TFileIo io = TFileIo::System());
-    ~THistory(); // waits for the background flush of the folder
+    ~THistory(); // finishes the background writing first
     THistory(const THistory&) = delete;
     THistory& operator=(const THistory&) = delete;
 
@@ -113,6 +114,16 @@ public:
     THistoryResult TakeSnapshotOfPair(TSnapshotReason reason,
                                       const std::filesystem::path& workingFolder,
                                       std::string_view inf, std::string_view nlr);
+    // The same as TakeSnapshot, written by a thread of the history's own: the map is encoded now
+    // (well under a millisecond for a full map) and the call returns before the disk is waited
+    // for. Stored then only means handed over; a failure is collected for TakeFailures, and
+    // Flush (or the destructor) waits for what is queued.
+    THistoryResult TakeSnapshotLater(TSnapshotReason reason,
+                                     const std::filesystem::path& workingFolder, int width,
+                                     int height, const TMapGrid<std::uint16_t>& codes);
+    // The one-line messages of background snapshots that failed since the last call.
+    std::vector<std::string> TakeFailures();
+
     // Removes the autosave of `workingFolder`: its map has been saved.
     THistoryResult RemoveAutosave(const std::filesystem::path& workingFolder);
 
@@ -121,7 +132,7 @@ public:
     // Snapshot `number` of List() (1 = the newest).
     TSnapshotContents Read(int number) const;
 
-    // Waits until the folder's names written so far are on disk.
+    // Waits until every snapshot handed over so far is written and its name is on disk.
     void Flush();
 
     static std::chrono::system_clock::time_point SystemClock() {
@@ -129,12 +140,15 @@ public:
     }
 
 private:
-    class TFolderSync;
+    class TWorker;
+    THistoryResult Store(TSnapshotReason reason, const std::filesystem::path& workingFolder,
+                         std::string_view inf, std::string_view nlr,
+                         std::chrono::system_clock::time_point now);
 
     std::filesystem::path m_folder;
     TClock m_clock;
     TFileIo m_io;
-    std::unique_ptr<TFolderSync> m_sync;
+    std::unique_ptr<TWorker> m_worker;
 };
 
 // ---------------------------------------------------------------------------------------------

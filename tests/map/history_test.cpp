@@ -335,6 +335,34 @@ TEST_F(HistoryTest, AutosaveIsOneRollingSnapshotPerFolderRemovedOnSave) {
     EXPECT_FALSE(history.RemoveAutosave(Work).Stored);
 }
 
+// Snapshots handed to the history's own thread are written in order; an autosave still queued
+// when the map is saved does not come back after its removal; failures wait to be collected.
+TEST_F(HistoryTest, BackgroundSnapshotsAreWrittenInOrderAndTheirFailuresCollected) {
+    {
+        THistory history = MakeHistory();
+        ASSERT_TRUE(history.TakeSnapshotLater(TSnapshotReason::Autosave, Work, 32, 20, {}).Stored);
+        EXPECT_TRUE(history.RemoveAutosave(Work).Stored);
+        const auto a = MapWithCodes(64, 40, 1);
+        const auto b = MapWithCodes(64, 40, 2);
+        ASSERT_TRUE(history.TakeSnapshotLater(TSnapshotReason::Discarded, Work, 64, 40, a).Ok);
+        ASSERT_TRUE(history.TakeSnapshotLater(TSnapshotReason::Discarded, Work, 64, 40, b).Ok);
+        history.Flush();
+        const TSnapshotList list = history.List();
+        ASSERT_EQ(list.Snapshots.size(), 2u);
+        EXPECT_EQ(list.Snapshots[0].Time, "2026-12-16T06:00:02.000Z") << "timed when handed over";
+        EXPECT_EQ(history.Read(1).Nlr, EncodeMapNlr(64, 40, b));
+        EXPECT_TRUE(history.TakeFailures().empty());
+    }
+    WriteBytes(Root / "blocked", "a regular file");
+    THistory blocked(Root / "blocked" / "history");
+    EXPECT_TRUE(blocked.TakeSnapshotLater(TSnapshotReason::Autosave, Work, 32, 20, {}).Ok);
+    blocked.Flush();
+    const std::vector<std::string> failures = blocked.TakeFailures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("Not a directory"), std::string::npos) << failures[0];
+    EXPECT_TRUE(blocked.TakeFailures().empty());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Limits
 
