@@ -79,8 +79,8 @@ public:
 // really holds, give or take the allocator's rounding.
 class TUndoLog {
 public:
-    // 12 MiB of counted bytes stays under 16 MB of heap with the allocator's rounding.
-    static constexpr std::size_t DefaultBudget = 12u << 20;
+    // 14 MiB (14.7 MB) of counted bytes: the heap really held stays under 16 MB.
+    static constexpr std::size_t DefaultBudget = 14u << 20;
 
     explicit TUndoLog(std::size_t budgetBytes = DefaultBudget);
     TUndoLog(const TUndoLog&) = delete;
