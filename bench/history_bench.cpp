@@ -1,0 +1,385 @@
+#include "editing/undo_log.h"
+#include "map/history.h"
+
+#include "bench_support.h"
+#include "editor_harness.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <fcntl.h>
+#include <filesystem>
+#include <malloc.h>
+#include <random>
+#include <unistd.h>
+
+// The safety net's costs: a snapshot of a full 128 x 80 map flushed to this machine's disk, undo
+// of a full-map step on the real map and sprites, and the heap the undo log really holds at its
+// budget.
+//
+// Sections: snapshots - undo of a full map - undo memory
+
+namespace mapedit::bench {
+namespace {
+
+using mapedit::testing::TEditorHarness;
+
+// A folder of its own, removed with what is in it.
+class TBenchFolder {
+public:
+    explicit TBenchFolder(const std::filesystem::path& parent) {
+        static int counter = 0;
+        Path = parent / ("mapedit-history-bench-" + std::to_string(::getpid()) + "-" +
+                         std::to_string(counter++));
+        std::filesystem::remove_all(Path);
+        std::filesystem::create_directories(Path / "work");
+    }
+    TBenchFolder(const TBenchFolder&) = delete;
+    TBenchFolder& operator=(const TBenchFolder&) = delete;
+    ~TBenchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Path, ignored);
+    }
+    std::filesystem::path Path;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Snapshots
+
+// One snapshot of a full map as the editor takes it: encoding, the comparison with the newest
+// snapshot of the folder, the file written and flushed, its name linked, the oldest pruned. Each
+// map differs from the one before in one cell, so every snapshot is stored. The history starts
+// full (200 snapshots), as it is after a while of use. The folder is on the disk of TMPDIR.
+void SnapshotFullMap(benchmark::State& state, TSnapshotReason reason, const TFileIo& io) {
+    const TBenchFolder folder(std::filesystem::temp_directory_path());
+    THistory history(folder.Path / "history", THistory::SystemClock, io);
+    TMapGrid<std::uint16_t> codes = FullMapCodes();
+    std::uint16_t step = 0;
+    const auto take = [&] {
+        codes(64, 40) = ++step;
+        return history.TakeSnapshot(reason, folder.Path / "work", MaxMapWidth, MaxMapHeight, codes);
+    };
+    TFileIo quick = TFileIo::System();
+    quick.Fsync = [](int) { return 0; };
+    THistory filler(folder.Path / "history", THistory::SystemClock, quick);
+    for (int i = 0; i < THistory::MaxSnapshots; ++i) {
+        codes(64, 40) = ++step;
+        filler.TakeSnapshot(TSnapshotReason::Discarded, folder.Path / "work", MaxMapWidth,
+                            MaxMapHeight, codes);
+    }
+    ::sync(); // the filler's bytes go out before the timing starts
+    for (auto _ : state) {
+        const THistoryResult result = take();
+        if (!result.Stored) {
+            state.SkipWithError(("no snapshot: " + result.Message).c_str());
+            break;
+        }
+    }
+    history.Flush();
+}
+
+void BM_SnapshotFullMapFlushed(benchmark::State& state) {
+    SnapshotFullMap(state, TSnapshotReason::Discarded, TFileIo::System());
+}
+BENCHMARK(BM_SnapshotFullMapFlushed)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40)
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+// The rolling autosave: the same, and the folder's previous autosave removed.
+void BM_AutosaveFullMapFlushed(benchmark::State& state) {
+    SnapshotFullMap(state, TSnapshotReason::Autosave, TFileIo::System());
+}
+BENCHMARK(BM_AutosaveFullMapFlushed)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40)
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+// Everything but the wait for the disk: what the snapshot costs the processor.
+void BM_SnapshotFullMapWithoutFlush(benchmark::State& state) {
+    TFileIo io = TFileIo::System();
+    io.Fsync = [](int) { return 0; };
+    SnapshotFullMap(state, TSnapshotReason::Discarded, io);
+}
+BENCHMARK(BM_SnapshotFullMapWithoutFlush)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200)
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+// What the editor waits for when the snapshot is handed to the history's thread: the encoding
+// and the hand-over. The writing itself goes on beside it (and is waited for after the loop).
+void BM_SnapshotFullMapHandedOver(benchmark::State& state) {
+    const TBenchFolder folder(std::filesystem::temp_directory_path());
+    THistory history(folder.Path / "history");
+    TMapGrid<std::uint16_t> codes = FullMapCodes();
+    std::uint16_t step = 0;
+    for (auto _ : state) {
+        codes(64, 40) = ++step;
+        const THistoryResult result = history.TakeSnapshotLater(
+            TSnapshotReason::Discarded, folder.Path / "work", MaxMapWidth, MaxMapHeight, codes);
+        if (!result.Ok) {
+            state.SkipWithError(result.Message.c_str());
+            break;
+        }
+        state.PauseTiming();
+        history.Flush(); // one snapshot at a time, as the editor takes them
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SnapshotFullMapHandedOver)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(40)
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+// The floor of any flushed snapshot on this disk, measured in the same run: a new file of a full
+// map's size written and flushed with one fsync.
+void BM_FlushNewFileOfFullMapSize(benchmark::State& state) {
+    const TBenchFolder folder(std::filesystem::temp_directory_path());
+    const std::string bytes(20480 + 300, 'x');
+    int file = 0;
+    for (auto _ : state) {
+        const std::string path = (folder.Path / std::to_string(file++)).string();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 ||
+            ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+            ::fsync(fd) != 0) {
+            state.SkipWithError("cannot write the file");
+            break;
+        }
+        ::close(fd);
+    }
+}
+BENCHMARK(BM_FlushNewFileOfFullMapSize)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40)
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+// ---------------------------------------------------------------------------------------------
+// Undo of a full map
+
+// The map's owner as the form will be: codes and sprites of the real map state, the view and
+// the cursor. Which picture an object shows is told by comparing its picture with the placing
+// picture of its code, looked up once per code.
+class TFormTarget : public IUndoTarget {
+public:
+    explicit TFormTarget(TForm1& form) : m_form(form) {
+        for (int code = FirstObjectCode; code <= LastObjectCode; ++code) {
+            m_placed[static_cast<std::size_t>(code)] = &form.Map.DXImage().Find(
+                FindObjectKind(static_cast<std::uint32_t>(code))->PlacePicture);
+        }
+    }
+    void SetCell(int column, int row, TCellContent content) override {
+        TMapState& map = m_form.Map;
+        if (TEditorObject*& object = map.MapObjects(column, row)) {
+            object->Kill();
+            object = nullptr;
+        }
+        map.ScrMap(column, row) = content.Code;
+        if (const std::string_view picture = CellPictureName(content); !picture.empty()) {
+            map.CreateCellObject(column, row, picture);
+        }
+    }
+    TWholeMap CaptureMap() const override {
+        const TMapState& map = m_form.Map;
+        const TPositionCur& cursor = *m_form.PositionCur;
+        TWholeMap whole = TWholeMap::Empty(map.MapWidth, map.MapHeight);
+        whole.ScrollMapX = map.ScrollMapX;
+        whole.ScrollMapY = map.ScrollMapY;
+        whole.CursorColumn = cursor.PosX;
+        whole.CursorRow = cursor.PosY;
+        whole.CursorX = static_cast<int>(cursor.X);
+        whole.CursorY = static_cast<int>(cursor.Y);
+        for (int r = 1; r <= map.MapHeight; ++r) {
+            for (int c = 1; c <= map.MapWidth; ++c) {
+                const std::uint16_t code = map.ScrMap(c, r);
+                const TEditorObject* object = map.MapObjects(c, r);
+                const bool placed =
+                    object && code <= LastObjectCode && object->Image == m_placed[code] &&
+                    FindObjectKind(code)->MapPicture != FindObjectKind(code)->PlacePicture;
+                whole.SetCell(c, r, {code, placed ? TCellPicture::Placed : TCellPicture::Loaded});
+            }
+        }
+        return whole;
+    }
+    void ReplaceMap(const TWholeMap& whole) override {
+        TMapState& map = m_form.Map;
+        map.ClearMapGrid();
+        map.MapWidth = whole.Width;
+        map.MapHeight = whole.Height;
+        map.ScrollMapX = whole.ScrollMapX;
+        map.ScrollMapY = whole.ScrollMapY;
+        TPositionCur& cursor = *m_form.PositionCur;
+        cursor.PosX = whole.CursorColumn;
+        cursor.PosY = whole.CursorRow;
+        cursor.X = whole.CursorX;
+        cursor.Y = whole.CursorY;
+        for (int r = 1; r <= whole.Height; ++r) {
+            for (int c = 1; c <= whole.Width; ++c) {
+                const TCellContent cell = whole.Cell(c, r);
+                map.ScrMap(c, r) = cell.Code;
+                if (const std::string_view picture = CellPictureName(cell); !picture.empty()) {
+                    map.CreateCellObject(c, r, picture);
+                }
+            }
+        }
+    }
+
+private:
+    TForm1& m_form;
+    std::array<const TPicture*, LastObjectCode + 1> m_placed{};
+};
+
+// Undo of "Новая карта 32х20" made over a full 128 x 80 map: the full map's codes, pictures,
+// view and cursor come back, 10,240 sprites with them, and the empty map is kept for redo.
+// Redo between the timed undos is untimed.
+void BM_UndoFullMapStep(benchmark::State& state) {
+    TEditorHarness editor;
+    FillFullMap(editor.F());
+    TFormTarget target(editor.F());
+    TUndoLog log;
+    TWholeMap before = target.CaptureMap();
+    editor.F().SpeedButton3Click();
+    log.PushWholeMap(std::move(before));
+    for (auto _ : state) {
+        const TClock::time_point start = TClock::now();
+        const bool undone = log.Undo(target);
+        const TClock::time_point end = TClock::now();
+        state.SetIterationTime(Seconds(start, end));
+        if (!undone || editor.Map().MapWidth != MaxMapWidth) {
+            state.SkipWithError("the full map did not come back");
+            break;
+        }
+        log.Redo(target);
+    }
+}
+BENCHMARK(BM_UndoFullMapStep)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+// The log's own part of that undo: the swap of the two maps' codes through a target that only
+// copies them.
+class TCopyTarget : public IUndoTarget {
+public:
+    void SetCell(int column, int row, TCellContent content) override {
+        Map.SetCell(column, row, content);
+    }
+    TWholeMap CaptureMap() const override { return Map; }
+    void ReplaceMap(const TWholeMap& map) override { Map = map; }
+    TWholeMap Map = TWholeMap::Empty(32, 20);
+};
+
+void BM_UndoFullMapStepLogOnly(benchmark::State& state) {
+    TCopyTarget target;
+    TUndoLog log;
+    TWholeMap full = TWholeMap::Empty(MaxMapWidth, MaxMapHeight);
+    for (int r = 1; r <= MaxMapHeight; ++r) {
+        for (int c = 1; c <= MaxMapWidth; ++c) {
+            full.SetCell(c, r, {FullMapCode(c, r), TCellPicture::Loaded});
+        }
+    }
+    log.PushWholeMap(std::move(full));
+    for (auto _ : state) {
+        log.Undo(target);
+        log.Redo(target);
+    }
+}
+BENCHMARK(BM_UndoFullMapStepLogOnly)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+// ---------------------------------------------------------------------------------------------
+// Undo memory
+
+// Fills a log with the heaviest steps of each kind until its budget has turned over several
+// times, and reports the bytes it counts beside the heap it really holds (glibc's count of
+// bytes in use, before and after; the heap figure includes the benchmark's own current map,
+// some 22 KB).
+enum class TUndoWork { FullMaps, LongestStrokes, OneCellStrokes };
+
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd; // small blocks and those given their own mapping
+}
+
+void UndoMemory(benchmark::State& state, TUndoWork work) {
+    for (auto _ : state) {
+        const std::size_t heapBefore = HeapInUse();
+        {
+            TCopyTarget target;
+            target.Map = TWholeMap::Empty(MaxMapWidth, MaxMapHeight);
+            auto log = std::make_unique<TUndoLog>();
+            std::mt19937 random(1);
+            std::size_t most = 0;
+            std::size_t mostHeap = 0;
+            const int steps = work == TUndoWork::OneCellStrokes ? 300000 : 1500;
+            for (int step = 0; step < steps; ++step) {
+                switch (work) {
+                case TUndoWork::FullMaps: {
+                    TWholeMap next = TWholeMap::Empty(MaxMapWidth, MaxMapHeight);
+                    for (std::uint16_t& code : next.Codes) {
+                        code = static_cast<std::uint16_t>(random());
+                    }
+                    next.Placed.assign(next.Codes.size(), true);
+                    TWholeMap before = target.CaptureMap();
+                    target.ReplaceMap(next);
+                    log->PushWholeMap(std::move(before));
+                    break;
+                }
+                case TUndoWork::LongestStrokes:
+                    for (int r = 1; r <= MaxMapHeight; ++r) {
+                        for (int c = 1; c <= MaxMapWidth; ++c) {
+                            const TCellContent after{static_cast<std::uint16_t>(random() | 1),
+                                                     TCellPicture::Placed};
+                            log->CellChanged(c, r, target.Map.Cell(c, r), after);
+                            target.Map.SetCell(c, r, after);
+                        }
+                    }
+                    log->EndStroke();
+                    break;
+                case TUndoWork::OneCellStrokes: {
+                    const int c = step % MaxMapWidth + 1;
+                    const TCellContent after{static_cast<std::uint16_t>(step / MaxMapWidth % 2)};
+                    log->CellChanged(c, 1, target.Map.Cell(c, 1), after);
+                    target.Map.SetCell(c, 1, after);
+                    log->EndStroke();
+                    break;
+                }
+                }
+                if (step % 50 == 0) {
+                    most = std::max(most, log->MemoryBytes());
+                    mostHeap = std::max(mostHeap, HeapInUse() - heapBefore);
+                }
+            }
+            state.counters["counted_MB"] = static_cast<double>(most) / 1e6;
+            state.counters["heap_MB"] = static_cast<double>(mostHeap) / 1e6;
+            state.counters["steps_kept"] = static_cast<double>(log->UndoSteps());
+            state.counters["budget_MB"] = static_cast<double>(log->BudgetBytes()) / 1e6;
+        }
+    }
+}
+
+void BM_UndoMemoryFullMaps(benchmark::State& state) {
+    UndoMemory(state, TUndoWork::FullMaps);
+}
+BENCHMARK(BM_UndoMemoryFullMaps)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_UndoMemoryLongestStrokes(benchmark::State& state) {
+    UndoMemory(state, TUndoWork::LongestStrokes);
+}
+BENCHMARK(BM_UndoMemoryLongestStrokes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_UndoMemoryOneCellStrokes(benchmark::State& state) {
+    UndoMemory(state, TUndoWork::OneCellStrokes);
+}
+BENCHMARK(BM_UndoMemoryOneCellStrokes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+} // namespace mapedit::bench

@@ -1,0 +1,173 @@
+#pragma once
+#include "map/map_files.h"
+#include "map/map_state.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The history: copies of every map pair a save replaced and every unsaved map the editor threw
+// away, plus one rolling autosave per working folder, kept in a folder of the user's state.
+//
+// A snapshot is one file: a short text record (time, reason, working folder, size, objects, the
+// two files' lengths and a checksum), a blank line, then the bytes of "Map0.inf" and
+// "Map0.nlr" as the game reads them. It is written under a temporary name, flushed with one
+// fsync and only then linked under its own name, so a half-written snapshot never has a name a
+// listing reads; the checksum catches what a disk does wrong anyway. The folder itself is
+// flushed by a thread of the history's own a few milliseconds later, so the caller waits for one
+// flush only; TakeSnapshotLater hands the whole writing to that thread.
+//
+// Sections: where the history lives - results and records - the history - saving
+
+namespace mapedit {
+
+// ---------------------------------------------------------------------------------------------
+// Where the history lives
+
+// $XDG_STATE_HOME/mapedit/history when XDG_STATE_HOME is an absolute path, otherwise
+// $HOME/.local/state/mapedit/history (or the user database's home when HOME is no absolute
+// path); nullopt with a message when there is no home at all. The values come in as arguments so
+// tests need no environment; DefaultHistoryFolder() reads the process's own.
+std::optional<std::filesystem::path> HistoryFolderFrom(const char* xdgStateHome, const char* home,
+                                                       std::string& message);
+std::optional<std::filesystem::path> DefaultHistoryFolder(std::string& message);
+
+// ---------------------------------------------------------------------------------------------
+// Results and records
+
+enum class TSnapshotReason { Overwritten, Discarded, Autosave };
+// "overwritten", "discarded", "autosave".
+std::string_view SnapshotReasonName(TSnapshotReason reason);
+
+// The outcome of writing to the history. A failure never stops the user's action: Message is one
+// line for standard error.
+struct THistoryResult {
+    bool Ok = true;
+    bool Stored = false; // false on success: there was nothing new to keep
+    std::string Message;
+    static THistoryResult Kept() { return {true, true, {}}; }
+    static THistoryResult NothingNew() { return {true, false, {}}; }
+    static THistoryResult Failure(std::string message) {
+        return {false, false, std::move(message)};
+    }
+};
+
+// One snapshot as a listing shows it, in plain fields a JSON writer takes as they are.
+struct TSnapshotInfo {
+    int Number = 0;          // 1 = the newest
+    std::int64_t TimeMs = 0; // milliseconds since 1970-01-01 UTC
+    std::string Time;        // the same as ISO 8601 in UTC: "2026-12-16T06:49:45.123Z"
+    std::string Reason;      // SnapshotReasonName
+    std::string Folder;      // the working folder's absolute path
+    int Width = 0;           // 0 x 0 when the pair holds no valid size
+    int Height = 0;
+    int Objects = 0;  // cells whose code is not 0
+    std::string File; // the snapshot's file name in the history folder
+};
+
+struct TSnapshotList {
+    bool Ok = true;
+    std::string Message;
+    std::vector<TSnapshotInfo> Snapshots; // newest first
+};
+
+struct TSnapshotContents {
+    std::optional<TSnapshotInfo> Info; // nullopt on failure, with Message
+    std::string Message;
+    std::string Inf; // the two files' bytes as they were kept
+    std::string Nlr;
+    // The map, when the pair is one the editor can load (ParseMapPair); otherwise its message.
+    TMapLoadResult Map;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The history
+
+class THistory {
+public:
+    using TClock = std::function<std::chrono::system_clock::time_point()>;
+    static constexpr int MaxSnapshots = 200; // autosaves aside
+
+    // `folder` is made (mode 0700) when the first snapshot is written. The clock gives the time
+    // of each record; `io` is the file system's write and flush, swapped for failing ones in
+    // tests.
+    explicit THistory(std::filesystem::path folder, TClock clock = SystemClock,
+                      TFileIo io = TFileIo::System());
+    ~THistory(); // finishes the background writing first
+    THistory(const THistory&) = delete;
+    THistory& operator=(const THistory&) = delete;
+
+    const std::filesystem::path& Folder() const { return m_folder; }
+
+    // Keeps the map of `workingFolder` (width x height codes from the grid) for `reason`. Not
+    // stored again when it equals the newest snapshot of the same folder; an autosave replaces
+    // the folder's previous autosave.
+    THistoryResult TakeSnapshot(TSnapshotReason reason, const std::filesystem::path& workingFolder,
+                                int width, int height, const TMapGrid<std::uint16_t>& codes);
+    // The same for a pair already in bytes (a pair read from disk, valid or not).
+    THistoryResult TakeSnapshotOfPair(TSnapshotReason reason,
+                                      const std::filesystem::path& workingFolder,
+                                      std::string_view inf, std::string_view nlr);
+    // The same as TakeSnapshot, written by a thread of the history's own: the map is encoded now
+    // (well under a millisecond for a full map) and the call returns before the disk is waited
+    // for. Stored then only means handed over; a failure is collected for TakeFailures, and
+    // Flush (or the destructor) waits for what is queued.
+    THistoryResult TakeSnapshotLater(TSnapshotReason reason,
+                                     const std::filesystem::path& workingFolder, int width,
+                                     int height, const TMapGrid<std::uint16_t>& codes);
+    // The one-line messages of background snapshots that failed since the last call.
+    std::vector<std::string> TakeFailures();
+
+    // Removes the autosave of `workingFolder`: its map has been saved.
+    THistoryResult RemoveAutosave(const std::filesystem::path& workingFolder);
+
+    // Every snapshot, autosaves included, newest first.
+    TSnapshotList List() const;
+    // Snapshot `number` of List() (1 = the newest).
+    TSnapshotContents Read(int number) const;
+
+    // Waits until every snapshot handed over so far is written and its name is on disk.
+    void Flush();
+
+    static std::chrono::system_clock::time_point SystemClock() {
+        return std::chrono::system_clock::now();
+    }
+
+private:
+    class TWorker;
+    THistoryResult Store(TSnapshotReason reason, const std::filesystem::path& workingFolder,
+                         std::string_view inf, std::string_view nlr,
+                         std::chrono::system_clock::time_point now);
+
+    std::filesystem::path m_folder;
+    TClock m_clock;
+    TFileIo m_io;
+    std::unique_ptr<TWorker> m_worker;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+struct THistorySaveResult {
+    TMapFileResult Save;    // what the user is told about the save
+    THistoryResult History; // a failure here is one line for standard error; the save went on
+};
+
+// Saves the pair into `folder` as WriteMapFiles does, after keeping the pair it replaces in the
+// history ("overwritten") when its bytes differ from the new ones. A history that cannot be
+// written never stops the save.
+THistorySaveResult SaveMapWithHistory(const std::filesystem::path& folder, int width, int height,
+                                      const TMapGrid<std::uint16_t>& codes, THistory& history,
+                                      const TFileIo& io = TFileIo::System());
+
+// The absolute form of a working folder as the history records it (symbolic links resolved
+// where the folder still exists).
+std::filesystem::path AbsoluteWorkingFolder(const std::filesystem::path& folder);
+
+} // namespace mapedit

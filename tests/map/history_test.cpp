@@ -1,0 +1,448 @@
+#include "map/history.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+// Sections: fixture - where the history lives - snapshots - saving - autosave - limits - failures
+
+namespace mapedit {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Fixture
+
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TMapGrid<std::uint16_t> MapWithCodes(int width, int height, std::uint16_t seed) {
+    TMapGrid<std::uint16_t> codes;
+    for (int r = 1; r <= height; ++r) {
+        for (int c = 1; c <= width; ++c) {
+            codes(c, r) = (c + r + seed) % 4 == 0 ? static_cast<std::uint16_t>(seed % 66 + 1) : 0;
+        }
+    }
+    return codes;
+}
+
+TFileIo WithoutFlush() {
+    TFileIo io = TFileIo::System();
+    io.Fsync = [](int) { return 0; };
+    return io;
+}
+
+// A history in a temporary folder with a clock that starts at 2026-12-16 06:00:00 UTC and moves
+// one second per reading, and a working folder beside it.
+class HistoryTest : public ::testing::Test {
+protected:
+    HistoryTest() {
+        static std::atomic<int> counter{0};
+        Root = std::filesystem::temp_directory_path() /
+               ("mapedit-history-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(Root);
+        std::filesystem::create_directories(Root / "work");
+        Work = Root / "work";
+    }
+    ~HistoryTest() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(Root, ignored);
+    }
+
+    THistory MakeHistory(TFileIo io = TFileIo::System()) {
+        return THistory(
+            Root / "state" / "history", [this] { return Tick(); }, io);
+    }
+    std::chrono::system_clock::time_point Tick() {
+        return std::chrono::system_clock::time_point(std::chrono::seconds(1797400800 + m_ticks++));
+    }
+    std::vector<std::string> FilesIn(const std::filesystem::path& folder) const {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            files.push_back(entry.path().filename().string());
+        }
+        return files;
+    }
+
+    std::filesystem::path Root;
+    std::filesystem::path Work;
+
+private:
+    int m_ticks = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Where the history lives
+
+TEST(HistoryFolderTest, StateHomeThenHomeAndOnlyAbsolutePaths) {
+    struct TCase {
+        const char* StateHome;
+        const char* Home;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"/x/state", "/home/u", "/x/state/mapedit/history"},
+        {"/x/state/", "/home/u", "/x/state/mapedit/history"},
+        {nullptr, "/home/u", "/home/u/.local/state/mapedit/history"},
+        {"", "/home/u", "/home/u/.local/state/mapedit/history"},
+        {"relative/state", "/home/u", "/home/u/.local/state/mapedit/history"},
+        {"../../etc", "/home/u", "/home/u/.local/state/mapedit/history"},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.StateHome ? test.StateHome : "(unset)");
+        std::string message;
+        const auto folder = HistoryFolderFrom(test.StateHome, test.Home, message);
+        ASSERT_TRUE(folder) << message;
+        EXPECT_EQ(folder->string(), test.Expected);
+    }
+    // A relative HOME is not used either: the user database's home is.
+    std::string message;
+    const auto folder = HistoryFolderFrom(nullptr, "home", message);
+    if (folder) {
+        EXPECT_TRUE(folder->is_absolute()) << *folder;
+    } else {
+        EXPECT_FALSE(message.empty());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Snapshots
+
+TEST_F(HistoryTest, DiscardedMapIsKeptWithItsRecordAndReadBack) {
+    THistory history = MakeHistory();
+    const TMapGrid<std::uint16_t> codes = MapWithCodes(128, 80, 5);
+    const THistoryResult result =
+        history.TakeSnapshot(TSnapshotReason::Discarded, Work, 128, 80, codes);
+    ASSERT_TRUE(result.Ok) << result.Message;
+    EXPECT_TRUE(result.Stored);
+
+    const TSnapshotList list = history.List();
+    ASSERT_TRUE(list.Ok) << list.Message;
+    ASSERT_EQ(list.Snapshots.size(), 1u);
+    const TSnapshotInfo& info = list.Snapshots[0];
+    EXPECT_EQ(info.Number, 1);
+    EXPECT_EQ(info.Reason, "discarded");
+    EXPECT_EQ(info.Time, "2026-12-16T06:00:00.000Z");
+    EXPECT_EQ(info.TimeMs, 1797400800000);
+    EXPECT_EQ(info.Folder, std::filesystem::canonical(Work).string());
+    EXPECT_EQ(info.Width, 128);
+    EXPECT_EQ(info.Height, 80);
+    int objects = 0;
+    for (int r = 1; r <= 80; ++r) {
+        for (int c = 1; c <= 128; ++c) {
+            objects += codes(c, r) != 0;
+        }
+    }
+    EXPECT_EQ(info.Objects, objects);
+
+    const TSnapshotContents read = history.Read(1);
+    ASSERT_TRUE(read.Info) << read.Message;
+    EXPECT_EQ(read.Inf, EncodeMapInf(128, 80));
+    EXPECT_EQ(read.Nlr, EncodeMapNlr(128, 80, codes));
+    ASSERT_TRUE(read.Map.Map) << read.Map.Message;
+    EXPECT_EQ(read.Map.Map->Code(128, 80), codes(128, 80));
+    EXPECT_EQ(read.Map.Map->Code(3, 1), codes(3, 1));
+
+    EXPECT_FALSE(history.Read(2).Info);
+    EXPECT_FALSE(history.Read(0).Info);
+    EXPECT_NE(history.Read(2).Message.find("no snapshot 2"), std::string::npos);
+}
+
+// The working folder is recorded as an absolute path, however the editor names it, and a path
+// with a line break or a backslash comes back as it was.
+TEST_F(HistoryTest, WorkingFolderIsRecordedAbsoluteAndExactly) {
+    THistory history = MakeHistory();
+    const std::filesystem::path odd = Root / "a\nb\\c";
+    std::filesystem::create_directories(odd);
+    ASSERT_TRUE(history.TakeSnapshot(TSnapshotReason::Discarded, odd, 32, 20, {}).Ok);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(Work);
+    const THistoryResult relative =
+        history.TakeSnapshot(TSnapshotReason::Discarded, ".", 32, 20, MapWithCodes(32, 20, 1));
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(relative.Ok) << relative.Message;
+    const TSnapshotList list = history.List();
+    ASSERT_EQ(list.Snapshots.size(), 2u);
+    EXPECT_EQ(list.Snapshots[0].Folder, std::filesystem::canonical(Work).string());
+    EXPECT_EQ(list.Snapshots[1].Folder, std::filesystem::canonical(odd).string());
+}
+
+TEST_F(HistoryTest, SnapshotEqualToTheNewestOfItsFolderIsNotStoredAgain) {
+    THistory history = MakeHistory();
+    const std::filesystem::path other = Root / "other";
+    std::filesystem::create_directories(other);
+    const auto a = MapWithCodes(64, 40, 1);
+    const auto b = MapWithCodes(64, 40, 2);
+    struct TStep {
+        std::filesystem::path Folder;
+        const TMapGrid<std::uint16_t>* Codes;
+        bool Stored;
+    };
+    const TStep steps[] = {
+        {Work, &a, true},  {Work, &a, false}, // the same as the newest of the folder
+        {other, &a, true},                    // the same map from another folder
+        {Work, &a, false},                    // still the newest of its own folder
+        {Work, &b, true},  {Work, &a, true},  // equal to an older one, not to the newest
+    };
+    for (const TStep& step : steps) {
+        const THistoryResult result =
+            history.TakeSnapshot(TSnapshotReason::Discarded, step.Folder, 64, 40, *step.Codes);
+        ASSERT_TRUE(result.Ok) << result.Message;
+        EXPECT_EQ(result.Stored, step.Stored);
+    }
+    EXPECT_EQ(history.List().Snapshots.size(), 4u);
+}
+
+// A snapshot is either whole or not listed: a truncated file, a changed byte, a stray file and
+// a temporary file left by a crash are all passed over.
+TEST_F(HistoryTest, OnlyWholeSnapshotsAreListed) {
+    THistory history = MakeHistory();
+    ASSERT_TRUE(
+        history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, MapWithCodes(32, 20, 3)).Ok);
+    const std::filesystem::path folder = history.Folder();
+    const std::string name = history.List().Snapshots.at(0).File;
+    const std::string whole = ReadBytes(folder / name);
+
+    std::string changed = whole;
+    changed.back() ^= 1;
+    WriteBytes(folder / ("9000000001" + name.substr(10)), whole.substr(0, whole.size() - 7));
+    WriteBytes(folder / ("9000000002" + name.substr(10)), changed);
+    WriteBytes(folder / "9000000003-0000000000000000-0000000000000000.snapshot", "junk");
+    WriteBytes(folder / ".tmp-abcdef", whole);
+    WriteBytes(folder / "notes.txt", whole);
+
+    const TSnapshotList list = history.List();
+    ASSERT_EQ(list.Snapshots.size(), 1u);
+    EXPECT_EQ(list.Snapshots[0].File, name);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+TEST_F(HistoryTest, SaveKeepsThePairItReplacesWhenItDiffers) {
+    THistory history = MakeHistory();
+    const auto first = MapWithCodes(32, 20, 1);
+    const auto second = MapWithCodes(64, 40, 2);
+
+    // No pair yet: nothing to keep.
+    THistorySaveResult saved = SaveMapWithHistory(Work, 32, 20, first, history);
+    ASSERT_TRUE(saved.Save.Ok) << saved.Save.Message;
+    EXPECT_TRUE(saved.History.Ok);
+    EXPECT_FALSE(saved.History.Stored);
+    // The same map again: the pair does not change, nothing to keep.
+    saved = SaveMapWithHistory(Work, 32, 20, first, history);
+    EXPECT_FALSE(saved.History.Stored);
+    EXPECT_TRUE(history.List().Snapshots.empty());
+
+    const std::string oldInf = ReadBytes(Work / "Map0.inf");
+    const std::string oldNlr = ReadBytes(Work / "Map0.nlr");
+    saved = SaveMapWithHistory(Work, 64, 40, second, history);
+    ASSERT_TRUE(saved.Save.Ok) << saved.Save.Message;
+    EXPECT_TRUE(saved.History.Stored) << saved.History.Message;
+    EXPECT_EQ(ReadBytes(Work / "Map0.nlr"), EncodeMapNlr(64, 40, second));
+
+    const TSnapshotContents kept = history.Read(1);
+    ASSERT_TRUE(kept.Info) << kept.Message;
+    EXPECT_EQ(kept.Info->Reason, "overwritten");
+    EXPECT_EQ(kept.Inf, oldInf);
+    EXPECT_EQ(kept.Nlr, oldNlr);
+    EXPECT_EQ(kept.Info->Width, 32);
+}
+
+// A pair the editor did not write (a size with extra text, more codes than needed, or a size
+// it cannot load) is kept byte for byte.
+TEST_F(HistoryTest, SaveKeepsAnOddPairByteForByte) {
+    struct TCase {
+        const char* Name;
+        std::string Inf;
+        std::string Nlr;
+        int Width;
+    };
+    const TCase cases[] = {
+        {"extra text and codes", "32 x\r\n20\r\n", std::string(1300, '\1'), 32},
+        {"a size it cannot load", "500\n20\n", "ab", 0},
+        {"only the size file", "32\r\n20\r\n", "", 0},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        THistory history = MakeHistory();
+        std::filesystem::remove_all(Work);
+        std::filesystem::create_directories(Work);
+        WriteBytes(Work / "Map0.inf", test.Inf);
+        if (!test.Nlr.empty()) {
+            WriteBytes(Work / "Map0.nlr", test.Nlr);
+        }
+        const THistorySaveResult saved =
+            SaveMapWithHistory(Work, 32, 20, MapWithCodes(32, 20, 9), history);
+        ASSERT_TRUE(saved.Save.Ok) << saved.Save.Message;
+        ASSERT_TRUE(saved.History.Stored) << saved.History.Message;
+        const TSnapshotContents kept = history.Read(1);
+        ASSERT_TRUE(kept.Info) << kept.Message;
+        EXPECT_EQ(kept.Inf, test.Inf);
+        EXPECT_EQ(kept.Nlr, test.Nlr);
+        EXPECT_EQ(kept.Info->Width, test.Width);
+        EXPECT_EQ(kept.Map.Map.has_value(), test.Width != 0);
+        std::filesystem::remove_all(history.Folder());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Autosave
+
+TEST_F(HistoryTest, AutosaveIsOneRollingSnapshotPerFolderRemovedOnSave) {
+    THistory history = MakeHistory();
+    const std::filesystem::path other = Root / "other";
+    std::filesystem::create_directories(other);
+    ASSERT_TRUE(
+        history.TakeSnapshot(TSnapshotReason::Autosave, other, 32, 20, MapWithCodes(32, 20, 7)).Ok);
+
+    const auto a = MapWithCodes(64, 40, 1);
+    const auto b = MapWithCodes(64, 40, 2);
+    ASSERT_TRUE(history.TakeSnapshot(TSnapshotReason::Autosave, Work, 64, 40, a).Stored);
+    ASSERT_TRUE(history.TakeSnapshot(TSnapshotReason::Autosave, Work, 64, 40, b).Stored);
+    EXPECT_FALSE(history.TakeSnapshot(TSnapshotReason::Autosave, Work, 64, 40, b).Stored)
+        << "nothing changed since the last autosave";
+    // A discarded map equal to the autosave is still kept: it is no autosave.
+    EXPECT_TRUE(history.TakeSnapshot(TSnapshotReason::Discarded, Work, 64, 40, b).Stored);
+
+    TSnapshotList list = history.List();
+    ASSERT_EQ(list.Snapshots.size(), 3u);
+    EXPECT_EQ(list.Snapshots[0].Reason, "discarded");
+    EXPECT_EQ(list.Snapshots[1].Reason, "autosave");
+    EXPECT_EQ(history.Read(2).Nlr, EncodeMapNlr(64, 40, b));
+    EXPECT_EQ(list.Snapshots[2].Folder, std::filesystem::canonical(other).string());
+
+    const THistorySaveResult saved = SaveMapWithHistory(Work, 64, 40, b, history);
+    ASSERT_TRUE(saved.Save.Ok);
+    const THistoryResult removed = history.RemoveAutosave(Work);
+    EXPECT_TRUE(removed.Ok && removed.Stored) << removed.Message;
+    list = history.List();
+    ASSERT_EQ(list.Snapshots.size(), 2u);
+    EXPECT_EQ(list.Snapshots[0].Reason, "discarded");
+    EXPECT_EQ(list.Snapshots[1].Reason, "autosave") << "another folder's autosave stays";
+    EXPECT_FALSE(history.RemoveAutosave(Work).Stored);
+}
+
+// Snapshots handed to the history's own thread are written in order; an autosave still queued
+// when the map is saved does not come back after its removal; failures wait to be collected.
+TEST_F(HistoryTest, BackgroundSnapshotsAreWrittenInOrderAndTheirFailuresCollected) {
+    {
+        THistory history = MakeHistory();
+        ASSERT_TRUE(history.TakeSnapshotLater(TSnapshotReason::Autosave, Work, 32, 20, {}).Stored);
+        EXPECT_TRUE(history.RemoveAutosave(Work).Stored);
+        const auto a = MapWithCodes(64, 40, 1);
+        const auto b = MapWithCodes(64, 40, 2);
+        ASSERT_TRUE(history.TakeSnapshotLater(TSnapshotReason::Discarded, Work, 64, 40, a).Ok);
+        ASSERT_TRUE(history.TakeSnapshotLater(TSnapshotReason::Discarded, Work, 64, 40, b).Ok);
+        history.Flush();
+        const TSnapshotList list = history.List();
+        ASSERT_EQ(list.Snapshots.size(), 2u);
+        EXPECT_EQ(list.Snapshots[0].Time, "2026-12-16T06:00:02.000Z") << "timed when handed over";
+        EXPECT_EQ(history.Read(1).Nlr, EncodeMapNlr(64, 40, b));
+        EXPECT_TRUE(history.TakeFailures().empty());
+    }
+    WriteBytes(Root / "blocked", "a regular file");
+    THistory blocked(Root / "blocked" / "history");
+    EXPECT_TRUE(blocked.TakeSnapshotLater(TSnapshotReason::Autosave, Work, 32, 20, {}).Ok);
+    blocked.Flush();
+    const std::vector<std::string> failures = blocked.TakeFailures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("Not a directory"), std::string::npos) << failures[0];
+    EXPECT_TRUE(blocked.TakeFailures().empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Limits
+
+TEST_F(HistoryTest, NewestTwoHundredAreKeptAutosavesAside) {
+    THistory history = MakeHistory(WithoutFlush());
+    ASSERT_TRUE(history.TakeSnapshot(TSnapshotReason::Autosave, Work, 32, 20, {}).Stored);
+    for (int i = 1; i <= THistory::MaxSnapshots + 5; ++i) {
+        TMapGrid<std::uint16_t> codes;
+        codes(1, 1) = static_cast<std::uint16_t>(i);
+        const THistoryResult result =
+            history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, codes);
+        ASSERT_TRUE(result.Stored) << i << ": " << result.Message;
+    }
+    const TSnapshotList list = history.List();
+    ASSERT_EQ(list.Snapshots.size(), THistory::MaxSnapshots + 1u);
+    EXPECT_EQ(list.Snapshots.back().Reason, "autosave");
+    const TSnapshotContents newest = history.Read(1);
+    const TSnapshotContents oldest = history.Read(THistory::MaxSnapshots);
+    ASSERT_TRUE(newest.Map.Map && oldest.Map.Map);
+    EXPECT_EQ(newest.Map.Map->Code(1, 1), THistory::MaxSnapshots + 5);
+    EXPECT_EQ(oldest.Map.Map->Code(1, 1), 6);
+    EXPECT_EQ(FilesIn(history.Folder()).size(), THistory::MaxSnapshots + 1u)
+        << "no temporary file is left";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Failures
+
+// The history cannot be written (its folder would lie under a regular file, so even root cannot
+// make it; a full disk; a flush that fails): a one-line failure, nothing half-written listed,
+// and a save still saves.
+TEST_F(HistoryTest, HistoryThatCannotBeWrittenNeverStopsTheSave) {
+    WriteBytes(Root / "blocked", "a regular file");
+    TFileIo full = TFileIo::System();
+    full.Write = [](int, const void*, std::size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    TFileIo failingFlush = TFileIo::System();
+    failingFlush.Fsync = [](int) {
+        errno = EIO;
+        return -1;
+    };
+    struct TCase {
+        const char* Name;
+        std::filesystem::path Folder;
+        TFileIo Io;
+        const char* Reason;
+    };
+    const TCase cases[] = {
+        {"under a regular file", Root / "blocked" / "history", TFileIo::System(),
+         "Not a directory"},
+        {"a full disk", Root / "full", full, "No space left on device"},
+        {"a failing flush", Root / "flush", failingFlush, "Input/output error"},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        THistory history(test.Folder, THistory::SystemClock, test.Io);
+        const THistoryResult result =
+            history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, MapWithCodes(32, 20, 1));
+        EXPECT_FALSE(result.Ok);
+        EXPECT_NE(result.Message.find(test.Reason), std::string::npos) << result.Message;
+        EXPECT_EQ(result.Message.find('\n'), std::string::npos) << "one line";
+        EXPECT_TRUE(history.List().Snapshots.empty());
+        if (std::filesystem::is_directory(test.Folder)) {
+            EXPECT_TRUE(FilesIn(test.Folder).empty()) << "no temporary file is left";
+        }
+
+        std::filesystem::remove_all(Work);
+        std::filesystem::create_directories(Work);
+        WriteBytes(Work / "Map0.inf", "32\r\n20\r\n");
+        WriteBytes(Work / "Map0.nlr", std::string(1280, '\0'));
+        const THistorySaveResult saved =
+            SaveMapWithHistory(Work, 32, 20, MapWithCodes(32, 20, 2), history);
+        EXPECT_TRUE(saved.Save.Ok) << saved.Save.Message;
+        EXPECT_FALSE(saved.History.Ok);
+        EXPECT_EQ(ReadBytes(Work / "Map0.nlr"), EncodeMapNlr(32, 20, MapWithCodes(32, 20, 2)));
+        EXPECT_FALSE(history.RemoveAutosave(Work).Stored);
+    }
+}
+
+} // namespace
+} // namespace mapedit
