@@ -3,6 +3,7 @@
 #include "app/status_overlay.h"
 
 #include <exception>
+#include <utility>
 
 namespace mapedit {
 
@@ -290,34 +291,48 @@ void TForm1::DXTimerTimer(int) {
         if (!m_platform.SurfaceReady()) {
             return;
         }
-        InputStates = AppActive ? m_platform.PollInputStates() : 0;
-        m_buffer.Fill(0);
-        DXSpriteEngine.ReleaseDead();
-        AdvanceScene();
-        DXSpriteEngine.AdvanceAll(1);
-        DXSpriteEngine.RenderAll(m_buffer);
-
-        TStatusValues values;
-        values.TicksPerSecond = DXTimer.TicksPerSecond;
-        values.MouseX = MouseX;
-        values.MouseY = MouseY;
-        values.PosX = PositionCur->PosX;
-        values.PosY = PositionCur->PosY;
-        values.ButtonN = EditCursor->ButtonN;
-        values.Interval = DXTimer.Interval;
-        values.CellCode = Map.ScrMap(PositionCur->PosX, PositionCur->PosY);
-        values.Paste = PositionCur->Paste;
-        values.ScrollMapX = Map.ScrollMapX;
-        values.ScrollMapY = Map.ScrollMapY;
-        values.MouseDown = MouseDown == 1;
-        for (int tab = 0; tab < 4; ++tab) {
-            values.Active[tab] = Buttons[tab]->Active;
+        // The frame is drawn aside and shown once whole: a tick that fails leaves the last
+        // frame on the screen, under the error box.
+        m_drawingFrame = true;
+        try {
+            DrawFrame(m_drawing);
+        } catch (...) {
+            m_drawingFrame = false;
+            throw;
         }
-        TCanvas canvas(m_buffer);
-        canvas.Log = OverlayLog;
-        WriteStatusOverlay(canvas, values);
+        m_drawingFrame = false;
+        std::swap(m_frame, m_drawing);
         Present();
     });
+}
+
+void TForm1::DrawFrame(TBackBuffer& buffer) {
+    InputStates = AppActive ? m_platform.PollInputStates() : 0;
+    buffer.Fill(0);
+    DXSpriteEngine.ReleaseDead();
+    AdvanceScene();
+    DXSpriteEngine.AdvanceAll(1);
+    DXSpriteEngine.RenderAll(buffer);
+
+    TStatusValues values;
+    values.TicksPerSecond = DXTimer.TicksPerSecond;
+    values.MouseX = MouseX;
+    values.MouseY = MouseY;
+    values.PosX = PositionCur->PosX;
+    values.PosY = PositionCur->PosY;
+    values.ButtonN = EditCursor->ButtonN;
+    values.Interval = DXTimer.Interval;
+    values.CellCode = Map.ScrMap(PositionCur->PosX, PositionCur->PosY);
+    values.Paste = PositionCur->Paste;
+    values.ScrollMapX = Map.ScrollMapX;
+    values.ScrollMapY = Map.ScrollMapY;
+    values.MouseDown = MouseDown == 1;
+    for (int tab = 0; tab < 4; ++tab) {
+        values.Active[tab] = Buttons[tab]->Active;
+    }
+    TCanvas canvas(buffer);
+    canvas.Log = OverlayLog;
+    WriteStatusOverlay(canvas, values);
 }
 
 // The scene's sprites in the order they were created, each handed what it reads. The engine
@@ -458,10 +473,10 @@ void TForm1::Present() {
     }
     m_overlaid = m_mode != TFormMode::Editing;
     if (!m_overlaid) {
-        m_platform.Present(m_buffer.Data());
+        m_platform.Present(m_frame.Data());
         return;
     }
-    m_composite = m_buffer;
+    m_composite = m_frame;
     if (Panel1Visible()) {
         std::array<TButtonLook, 8> looks{};
         for (int i = 0; i < 8; ++i) {

@@ -122,12 +122,15 @@ public:
     // --- presenting ---
     // What the screen shows now: the last frame, with the menu panel and the error box over it
     // while they are open.
-    const TBackBuffer& Screen() const { return m_overlaid ? m_composite : m_buffer; }
-    const TBackBuffer& BackBuffer() const { return m_buffer; }
+    const TBackBuffer& Screen() const { return m_overlaid ? m_composite : m_frame; }
+    // The frame being drawn while a tick runs; otherwise the last frame drawn whole.
+    const TBackBuffer& BackBuffer() const { return m_drawingFrame ? m_drawing : m_frame; }
 
 private:
     void FormCreate();
     void FormClose();
+    // The tick's steps from reading the input to the status overlay, drawn into `buffer`.
+    void DrawFrame(TBackBuffer& buffer);
     // The tick's update of the scene's own sprites, from the state the tick read.
     void AdvanceScene();
     // Event routing by mode.
@@ -142,7 +145,9 @@ private:
 
     IPlatform& m_platform;
     std::filesystem::path m_mapFolder;
-    TBackBuffer m_buffer;
+    TBackBuffer m_frame;   // the last frame drawn whole: what the screen shows
+    TBackBuffer m_drawing; // the next frame, while a tick draws it
+    bool m_drawingFrame = false;
     TBackBuffer m_composite;
     bool m_overlaid = false;
     bool m_closed = false;
