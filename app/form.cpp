@@ -1,9 +1,9 @@
 #include "app/form.h"
 
 #include "app/status_overlay.h"
-#include "map/object_catalogue.h"
 
 #include <exception>
+#include <utility>
 
 namespace mapedit {
 
@@ -25,22 +25,21 @@ TForm1::TForm1(IPlatform& platform, const TPictureSet& pictures, std::filesystem
 }
 
 void TForm1::FormCreate() {
-    WinPaste = DXSpriteEngine.Create<TWinPaste>(
-        [this] { return PositionCur ? std::string_view(PositionCur->Paste) : std::string_view(); },
-        DXImage);
+    // The scene's sprites keep no link to the form: each tick hands them what they read.
+    WinPaste = DXSpriteEngine.Create<TWinPaste>(DXImage);
     WinPaste->PreviewFrame = 0;
     WinPaste->PictureName = "Кирпич";
-    WinPaste->X = 940;
-    WinPaste->Y = 685;
+    WinPaste->X = WinPasteX;
+    WinPaste->Y = WinPasteY;
     WinPaste->SetZ(4);
     WinPaste->Image = &DXImage.Find(WinPaste->PictureName);
     WinPaste->Width = WinPaste->Image->Width();
     WinPaste->Height = WinPaste->Image->Height();
 
-    for (int n = 1; n <= 22; ++n) {
+    for (int n = 1; n <= SlotCount; ++n) {
         TMyItem* item = DXSpriteEngine.Create<TMyItem>(n);
-        item->X = 224 + 64 * ((n - 1) % 11);
-        item->Y = n <= 11 ? 656 : 720;
+        item->X = SlotX(n);
+        item->Y = SlotY(n);
         item->SetZ(3);
         item->Image = &ItemList.Find(std::to_string(n));
         item->Width = item->Image->Width();
@@ -48,11 +47,11 @@ void TForm1::FormCreate() {
         PaletteItems[n - 1] = item;
     }
 
-    for (int n = 1; n <= 4; ++n) {
-        TMyBut* button = DXSpriteEngine.Create<TMyBut>(Buttons, DXImageCursor);
+    for (int n = 1; n <= TabCount; ++n) {
+        TMyBut* button = DXSpriteEngine.Create<TMyBut>();
         button->Active = 0;
-        button->X = 128;
-        button->Y = 640 + 32 * (n - 1);
+        button->X = TabLeft;
+        button->Y = TabY(n);
         button->SetZ(3);
         button->Image = &DXImageCursor.Find("But" + std::to_string(n) + "P");
         button->Width = button->Image->Width();
@@ -60,27 +59,27 @@ void TForm1::FormCreate() {
         Buttons[n - 1] = button;
     }
 
-    RulerBack = DXSpriteEngine.Create<TBack>(Backdrop);
+    RulerBack = DXSpriteEngine.Create<TBack>();
     RulerBack->SetMapSize(1, 1);
     RulerBack->Tile = true;
     RulerBack->SetZ(0);
     RulerBack->Image = &DXImageCursor.Find("Фон_линейка");
 
-    Backdrop = DXSpriteEngine.Create<TBack>(Backdrop);
+    Backdrop = DXSpriteEngine.Create<TBack>();
     Backdrop->SetMapSize(1, 1);
     Backdrop->Tile = true;
     Backdrop->Y = 16;
     Backdrop->SetZ(-1);
     Backdrop->Image = &DXImageCursor.Find("Фон");
 
-    PanelBack = DXSpriteEngine.Create<TBack>(Backdrop);
+    PanelBack = DXSpriteEngine.Create<TBack>();
     PanelBack->SetMapSize(1, 1);
     PanelBack->Tile = false;
-    PanelBack->Y = 640;
+    PanelBack->Y = PanelTop;
     PanelBack->SetZ(2);
     PanelBack->Image = &DXImageCursor.Find("PanelEdit");
 
-    EditCursor = DXSpriteEngine.Create<TEditCursor>(MouseX, MouseY, DXImageCursor);
+    EditCursor = DXSpriteEngine.Create<TEditCursor>(DXImageCursor);
     EditCursor->X = MouseX;
     EditCursor->Y = MouseY;
     EditCursor->SetZ(100);
@@ -88,14 +87,10 @@ void TForm1::FormCreate() {
     EditCursor->Width = EditCursor->Image->Width();
     EditCursor->Height = EditCursor->Image->Height();
 
-    PositionCur =
-        DXSpriteEngine.Create<TPositionCur>(Map, InputStates, [this] { m_platform.Beep(); });
-    PositionCur->PosX = 1;
-    PositionCur->PosY = 1;
+    PositionCur = DXSpriteEngine.Create<TPositionCur>();
+    PositionCur->Reset();
     Map.ScrollMapX = 0;
     Map.ScrollMapY = 0;
-    PositionCur->X = 0;
-    PositionCur->Y = 0;
     PositionCur->SetZ(99);
     PositionCur->Image = &DXImageCursor.Find("PositionCur");
     PositionCur->Width = PositionCur->Image->Width();
@@ -178,30 +173,39 @@ void TForm1::HandleEvent(const TEvent& event) {
         break;
     }
 
-    if (m_errorBox.Visible()) {
-        // The box is modal: it takes every key and mouse event until it is closed.
-        if (event.Kind == TEventKind::KeyDown &&
-            (event.Key == TKey::Enter || event.Key == TKey::Space || event.Key == TKey::Escape)) {
-            CloseErrorBox();
-        } else if (event.Kind == TEventKind::MouseMove) {
-            m_errorBox.Hover(event.X, event.Y);
-            Present();
-        } else if (event.Kind == TEventKind::MouseDown && event.Button == TMouseButton::Left) {
-            m_errorBox.Hover(event.X, event.Y);
-            m_errorBox.Press(event.X, event.Y);
-            Present();
-        } else if (event.Kind == TEventKind::MouseUp && event.Button == TMouseButton::Left) {
-            if (m_errorBox.Release(event.X, event.Y)) {
-                CloseErrorBox();
-            } else {
-                Present();
-            }
-        }
-        return;
+    if (m_mode == TFormMode::ErrorBox) {
+        HandleErrorBoxEvent(event);
+    } else {
+        HandleFormEvent(event);
     }
+}
 
-    const bool onPanel = m_panelVisible && event.X >= 0 && event.X < ScreenWidth && event.Y >= 0 &&
-                         event.Y < MenuPanelHeight;
+void TForm1::HandleErrorBoxEvent(const TEvent& event) {
+    // The box is modal: it takes every key and mouse event until it is closed.
+    if (event.Kind == TEventKind::KeyDown &&
+        (event.Key == TKey::Enter || event.Key == TKey::Space || event.Key == TKey::Escape)) {
+        CloseErrorBox();
+    } else if (event.Kind == TEventKind::MouseMove) {
+        m_errorBox.Hover(event.X, event.Y);
+        Present();
+    } else if (event.Kind == TEventKind::MouseDown && event.Button == TMouseButton::Left) {
+        m_errorBox.Hover(event.X, event.Y);
+        m_errorBox.Press(event.X, event.Y);
+        Present();
+    } else if (event.Kind == TEventKind::MouseUp && event.Button == TMouseButton::Left) {
+        if (m_errorBox.Release(event.X, event.Y)) {
+            CloseErrorBox();
+        } else {
+            Present();
+        }
+    }
+}
+
+// Editing and Menu: with the menu open, the mouse over the panel belongs to the menu; anywhere
+// else the form's handlers take it as while editing.
+void TForm1::HandleFormEvent(const TEvent& event) {
+    const bool onPanel = m_mode == TFormMode::Menu && event.X >= 0 && event.X < ScreenWidth &&
+                         event.Y >= 0 && event.Y < MenuPanelHeight;
     switch (event.Kind) {
     case TEventKind::KeyDown:
         Guarded([&] { FormKeyDown(event.Key); });
@@ -239,7 +243,6 @@ void TForm1::HandleEvent(const TEvent& event) {
                 ClickMenuButton(pressed);
             }
         } else if (m_pressOnSurface || !onPanel) {
-            // The surface keeps the mouse from a press until the release, wherever that is.
             m_pressOnSurface = false;
             DXDrawMouseUp(event.Button, event.X, event.Y);
         }
@@ -250,11 +253,13 @@ void TForm1::HandleEvent(const TEvent& event) {
 }
 
 void TForm1::FormKeyDown(TKey key) {
-    if (key != TKey::Escape || !DXTimer.Enabled()) {
+    // Esc opens the menu while editing with the frame timer running: a surface that is gone
+    // stops the timer, and then Esc does nothing.
+    if (key != TKey::Escape || m_mode != TFormMode::Editing || !DXTimer.Enabled()) {
         return;
     }
     DXTimer.SetEnabled(false);
-    m_panelVisible = true;
+    m_mode = TFormMode::Menu;
     m_platform.ShowCursor(true);
     m_hotButton = -1;
     Present();
@@ -286,33 +291,61 @@ void TForm1::DXTimerTimer(int) {
         if (!m_platform.SurfaceReady()) {
             return;
         }
-        InputStates = AppActive ? m_platform.PollInputStates() : 0;
-        m_buffer.Fill(0);
-        DXSpriteEngine.ReleaseDead();
-        DXSpriteEngine.AdvanceAll(1);
-        DXSpriteEngine.RenderAll(m_buffer);
-
-        TStatusValues values;
-        values.TicksPerSecond = DXTimer.TicksPerSecond;
-        values.MouseX = MouseX;
-        values.MouseY = MouseY;
-        values.PosX = PositionCur->PosX;
-        values.PosY = PositionCur->PosY;
-        values.ButtonN = EditCursor->ButtonN;
-        values.Interval = DXTimer.Interval;
-        values.CellCode = Map.ScrMap(PositionCur->PosX, PositionCur->PosY);
-        values.Paste = PositionCur->Paste;
-        values.ScrollMapX = Map.ScrollMapX;
-        values.ScrollMapY = Map.ScrollMapY;
-        values.MouseDown = MouseDown == 1;
-        for (int tab = 0; tab < 4; ++tab) {
-            values.Active[tab] = Buttons[tab]->Active;
+        // The frame is drawn aside and shown once whole: a tick that fails leaves the last
+        // frame on the screen, under the error box.
+        m_drawingFrame = true;
+        try {
+            DrawFrame(m_drawing);
+        } catch (...) {
+            m_drawingFrame = false;
+            throw;
         }
-        TCanvas canvas(m_buffer);
-        canvas.Log = OverlayLog;
-        WriteStatusOverlay(canvas, values);
+        m_drawingFrame = false;
+        std::swap(m_frame, m_drawing);
         Present();
     });
+}
+
+void TForm1::DrawFrame(TBackBuffer& buffer) {
+    InputStates = AppActive ? m_platform.PollInputStates() : 0;
+    buffer.Fill(0);
+    DXSpriteEngine.ReleaseDead();
+    AdvanceScene();
+    DXSpriteEngine.AdvanceAll(1);
+    DXSpriteEngine.RenderAll(buffer);
+
+    TStatusValues values;
+    values.TicksPerSecond = DXTimer.TicksPerSecond;
+    values.MouseX = MouseX;
+    values.MouseY = MouseY;
+    values.PosX = PositionCur->PosX;
+    values.PosY = PositionCur->PosY;
+    values.ButtonN = EditCursor->ButtonN;
+    values.Interval = DXTimer.Interval;
+    values.CellCode = Map.ScrMap(PositionCur->PosX, PositionCur->PosY);
+    values.Paste = PositionCur->Paste;
+    values.ScrollMapX = Map.ScrollMapX;
+    values.ScrollMapY = Map.ScrollMapY;
+    values.MouseDown = MouseDown == 1;
+    for (int tab = 0; tab < 4; ++tab) {
+        values.Active[tab] = Buttons[tab]->Active;
+    }
+    TCanvas canvas(buffer);
+    canvas.Log = OverlayLog;
+    WriteStatusOverlay(canvas, values);
+}
+
+// The scene's sprites in the order they were created, each handed what it reads. The engine
+// then advances every other sprite (the map's objects have nothing to do in a tick).
+void TForm1::AdvanceScene() {
+    WinPaste->Update(PositionCur->Paste);
+    ShowTabPictures(Buttons, DXImageCursor);
+    // Each of the three background layers moves the backdrop one step a tick.
+    Backdrop->Drift(3);
+    EditCursor->Update(MouseX, MouseY);
+    if (PositionCur->Update(InputStates, Map).Erased) {
+        m_platform.Beep();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -349,7 +382,7 @@ void TForm1::ClickMenuButton(int index) {
 }
 
 void TForm1::SpeedButton1Click() {
-    m_panelVisible = false;
+    m_mode = TFormMode::Editing;
     m_hotButton = -1;
     m_pressedButton = -1;
     m_platform.SetHandPointer(false);
@@ -364,11 +397,7 @@ void TForm1::SpeedButton2Click() {
 
 void TForm1::NewMap(int width, int height) {
     PositionCur->Reset();
-    Map.ScrollMapX = 0;
-    Map.ScrollMapY = 0;
-    Map.ClearMapGrid();
-    Map.MapHeight = height;
-    Map.MapWidth = width;
+    Map.NewMap(width, height);
 }
 
 void TForm1::SpeedButton3Click() {
@@ -399,26 +428,28 @@ void TForm1::SpeedButton4Click() {
         return;
     }
     const TMapData& loaded = *result.Map;
-    PositionCur->Reset();
-    Map.ScrollMapX = 0;
-    Map.ScrollMapY = 0;
-    Map.ClearMapGrid();
-    Map.MapWidth = loaded.Width;
-    Map.MapHeight = loaded.Height;
-    for (int r = 1; r <= Map.MapHeight; ++r) {
-        for (int c = 1; c <= Map.MapWidth; ++c) {
-            const std::uint16_t code = loaded.Code(c, r);
-            Map.ScrMap(c, r) = code;
-            Map.SetCellPixel(c, r);
-            if (const TObjectKind* kind = FindObjectKind(code)) {
-                Map.CreateCellObject(c, r, kind->MapPicture);
-            }
+    TMapSnapshot map;
+    map.Width = loaded.Width;
+    map.Height = loaded.Height;
+    for (int r = 1; r <= loaded.Height; ++r) {
+        for (int c = 1; c <= loaded.Width; ++c) {
+            map.Codes(c, r) = loaded.Code(c, r);
         }
     }
+    ReplaceMap(map);
+}
+
+void TForm1::ReplaceMap(const TMapSnapshot& map) {
+    PositionCur->Reset();
+    Map.ReplaceMap(map);
 }
 
 void TForm1::ShowError(const std::string& message) {
     const std::string text = message + ".";
+    if (m_mode != TFormMode::ErrorBox) {
+        m_modeUnderBox = m_mode;
+        m_mode = TFormMode::ErrorBox;
+    }
     m_errorBox.Show(text, m_platform.RenderText(text), m_platform.RenderText("Редактор карт"),
                     m_platform.RenderText("OK"));
     m_platform.SetHandPointer(false);
@@ -427,6 +458,9 @@ void TForm1::ShowError(const std::string& message) {
 
 void TForm1::CloseErrorBox() {
     m_errorBox.Hide();
+    if (m_mode == TFormMode::ErrorBox) {
+        m_mode = m_modeUnderBox;
+    }
     Present();
 }
 
@@ -437,13 +471,13 @@ void TForm1::Present() {
     if (m_closed) {
         return;
     }
-    m_overlaid = m_panelVisible || m_errorBox.Visible();
+    m_overlaid = m_mode != TFormMode::Editing;
     if (!m_overlaid) {
-        m_platform.Present(m_buffer.Data());
+        m_platform.Present(m_frame.Data());
         return;
     }
-    m_composite = m_buffer;
-    if (m_panelVisible) {
+    m_composite = m_frame;
+    if (Panel1Visible()) {
         std::array<TButtonLook, 8> looks{};
         for (int i = 0; i < 8; ++i) {
             looks[i] = i == m_pressedButton && i == m_hotButton ? TButtonLook::Pressed

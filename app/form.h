@@ -7,6 +7,7 @@
 #include "map/map_state.h"
 #include "palette/edit_cursor.h"
 #include "palette/palette.h"
+#include "palette/panel_layout.h"
 #include "palette/tab_button.h"
 #include "palette/win_paste.h"
 #include "platform/platform.h"
@@ -23,6 +24,13 @@
 // menu commands - presenting
 
 namespace mapedit {
+
+// What the form is doing: which of its parts takes the keyboard and the mouse.
+//   Editing  - ticks run; keys and mouse go to the form's handlers.
+//   Menu     - ticks stop; the menu panel takes the mouse over it, the form the mouse elsewhere.
+//   ErrorBox - the modal error box takes every key and mouse event until it is closed, then
+//              the form returns to the mode under it.
+enum class TFormMode { Editing, Menu, ErrorBox };
 
 // The editor's one form: owns the sprite engine, the map, the frame timer and the scene, runs
 // the tick, and handles the keyboard, the mouse, the menu panel and the error box.
@@ -82,7 +90,8 @@ public:
     // True while the editor is the active application; ticks run only then.
     bool AppActive = true;
     // Whether the frame timer may tick now: a modal error box stops it as well.
-    bool TickAllowed() const { return AppActive && !m_errorBox.Visible(); }
+    bool TickAllowed() const { return AppActive && m_mode != TFormMode::ErrorBox; }
+    TFormMode Mode() const { return m_mode; }
 
     // --- the tick ---
     void DXTimerTimer(int lagCount);
@@ -97,7 +106,13 @@ public:
     void SpeedButton5Click(); // "Сохранить карту"
     void SpeedButton7Click(); // "Новая карта 64х40"
     void SpeedButton8Click(); // "Новая карта 128х80"
-    bool Panel1Visible() const { return m_panelVisible; }
+    // Makes `map` the editor's map, the cursor on cell (1, 1): what a load does once both files
+    // are read.
+    void ReplaceMap(const TMapSnapshot& map);
+    bool Panel1Visible() const {
+        return m_mode == TFormMode::Menu ||
+               (m_mode == TFormMode::ErrorBox && m_modeUnderBox == TFormMode::Menu);
+    }
 
     // The error box, shown with the message and a full stop.
     void ShowError(const std::string& message);
@@ -107,12 +122,20 @@ public:
     // --- presenting ---
     // What the screen shows now: the last frame, with the menu panel and the error box over it
     // while they are open.
-    const TBackBuffer& Screen() const { return m_overlaid ? m_composite : m_buffer; }
-    const TBackBuffer& BackBuffer() const { return m_buffer; }
+    const TBackBuffer& Screen() const { return m_overlaid ? m_composite : m_frame; }
+    // The frame being drawn while a tick runs; otherwise the last frame drawn whole.
+    const TBackBuffer& BackBuffer() const { return m_drawingFrame ? m_drawing : m_frame; }
 
 private:
     void FormCreate();
     void FormClose();
+    // The tick's steps from reading the input to the status overlay, drawn into `buffer`.
+    void DrawFrame(TBackBuffer& buffer);
+    // The tick's update of the scene's own sprites, from the state the tick read.
+    void AdvanceScene();
+    // Event routing by mode.
+    void HandleErrorBoxEvent(const TEvent& event);
+    void HandleFormEvent(const TEvent& event);
     void NewMap(int width, int height);
     void ClickMenuButton(int index);
     void Present();
@@ -122,13 +145,18 @@ private:
 
     IPlatform& m_platform;
     std::filesystem::path m_mapFolder;
-    TBackBuffer m_buffer;
+    TBackBuffer m_frame;   // the last frame drawn whole: what the screen shows
+    TBackBuffer m_drawing; // the next frame, while a tick draws it
+    bool m_drawingFrame = false;
     TBackBuffer m_composite;
     bool m_overlaid = false;
     bool m_closed = false;
-    bool m_panelVisible = false;
+    TFormMode m_mode = TFormMode::Editing;
+    TFormMode m_modeUnderBox = TFormMode::Editing;
+    // While the menu is open: the button under the mouse and the one pressed, -1 for none.
     int m_hotButton = -1;
     int m_pressedButton = -1;
+    // A press on the surface keeps the mouse until its release, wherever that is.
     bool m_pressOnSurface = false;
     std::array<TTextMask, 8> m_captions;
     TErrorBox m_errorBox;

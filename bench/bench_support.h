@@ -33,17 +33,18 @@ inline TMapGrid<std::uint16_t> FullMapCodes() {
     return codes;
 }
 
-// Makes the form's map a new 128 x 80 map and puts an object in every cell, as a loaded map has
-// them.
+// The full map with the view at its top-left.
+inline TMapSnapshot FullMap() {
+    TMapSnapshot map;
+    map.Width = MaxMapWidth;
+    map.Height = MaxMapHeight;
+    map.Codes = FullMapCodes();
+    return map;
+}
+
+// Makes the full map the form's map, as a load does.
 inline void FillFullMap(TForm1& form) {
-    form.SpeedButton8Click();
-    for (int r = 1; r <= MaxMapHeight; ++r) {
-        for (int c = 1; c <= MaxMapWidth; ++c) {
-            const std::uint16_t code = FullMapCode(c, r);
-            form.Map.ScrMap(c, r) = code;
-            form.Map.CreateCellObject(c, r, FindObjectKind(code)->MapPicture);
-        }
-    }
+    form.ReplaceMap(FullMap());
 }
 
 // Every budget benchmark reports its median over this many repetitions.

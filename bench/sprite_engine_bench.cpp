@@ -87,19 +87,19 @@ class TFullScene {
 public:
     explicit TFullScene(bool withObjects = true) {
         const TPictureSet& pictures = EmbeddedPictures();
-        m_ruler = m_engine.Create<TBack>(m_backdrop);
+        m_ruler = m_engine.Create<TBack>();
         m_ruler->SetMapSize(1, 1);
         m_ruler->Tile = true;
         m_ruler->Image = &pictures.DXImageCursor.Find("Фон_линейка");
 
-        m_backdrop = m_engine.Create<TBack>(m_backdrop);
+        m_backdrop = m_engine.Create<TBack>();
         m_backdrop->SetMapSize(1, 1);
         m_backdrop->Tile = true;
         m_backdrop->Y = 16;
         m_backdrop->SetZ(-1);
         m_backdrop->Image = &pictures.DXImageCursor.Find("Фон");
 
-        m_panel = m_engine.Create<TBack>(m_backdrop);
+        m_panel = m_engine.Create<TBack>();
         m_panel->SetMapSize(1, 1);
         m_panel->Y = 640;
         m_panel->SetZ(2);
@@ -125,6 +125,12 @@ public:
 
     TSpriteEngine& Engine() { return m_engine; }
     TBackBuffer& Buffer() { return m_buffer; }
+    // What a tick advances: the backdrop drifts (a step for each of the three layers), and the
+    // engine advances every sprite.
+    void Advance() {
+        m_backdrop->Drift(3);
+        m_engine.AdvanceAll(1);
+    }
     TBack* Layer(int index) { return index == 0 ? m_backdrop : index == 1 ? m_ruler : m_panel; }
 
 private:
@@ -138,7 +144,7 @@ private:
 void BM_AdvanceAndRenderAll(benchmark::State& state) {
     TFullScene scene;
     for (auto _ : state) {
-        scene.Engine().AdvanceAll(1);
+        scene.Advance();
         scene.Engine().RenderAll(scene.Buffer());
         benchmark::DoNotOptimize(scene.Buffer().Data());
         benchmark::ClobberMemory();
@@ -154,7 +160,7 @@ BENCHMARK(BM_AdvanceAndRenderAll)
 void BM_AdvanceAll(benchmark::State& state) {
     TFullScene scene;
     for (auto _ : state) {
-        scene.Engine().AdvanceAll(1);
+        scene.Advance();
         benchmark::ClobberMemory();
     }
 }

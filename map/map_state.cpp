@@ -1,6 +1,114 @@
 #include "map/map_state.h"
 
+#include "map/object_catalogue.h"
+
+#include <algorithm>
+
 namespace mapedit {
+
+// ---------------------------------------------------------------------------------------------
+// Whole maps
+
+void TMapState::NewMap(int width, int height) {
+    ScrollMapX = 0;
+    ScrollMapY = 0;
+    ClearMapGrid();
+    MapHeight = height;
+    MapWidth = width;
+}
+
+void TMapState::ReplaceMap(const TMapSnapshot& map) {
+    ScrollMapX = map.ScrollMapX;
+    ScrollMapY = map.ScrollMapY;
+    ClearMapGrid();
+    MapWidth = map.Width;
+    MapHeight = map.Height;
+    // Row by row, as the file holds them: among equal Z the sprite created last is drawn first.
+    for (int r = 1; r <= MapHeight; ++r) {
+        for (int c = 1; c <= MapWidth; ++c) {
+            const std::uint16_t code = map.Codes(c, r);
+            ScrMap(c, r) = code;
+            if (const TObjectKind* kind = FindObjectKind(code)) {
+                CreateCellObject(c, r, kind->MapPicture);
+            }
+        }
+    }
+    SetCellPixel(MapWidth, MapHeight);
+}
+
+TMapSnapshot TMapState::Snapshot() const {
+    TMapSnapshot map;
+    map.Width = MapWidth;
+    map.Height = MapHeight;
+    for (int r = 1; r <= MapHeight; ++r) {
+        for (int c = 1; c <= MapWidth; ++c) {
+            map.Codes(c, r) = ScrMap(c, r);
+        }
+    }
+    map.ScrollMapX = ScrollMapX;
+    map.ScrollMapY = ScrollMapY;
+    return map;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cells
+
+bool TMapState::PlaceObject(int column, int row, const TObjectKind& kind) {
+    if (ScrMap(column, row) != 0) {
+        return false;
+    }
+    ScrMap(column, row) = kind.Code;
+    CreateCellObject(column, row, kind.PlacePicture);
+    if (CellChanged) {
+        CellChanged({column, row, 0, kind.Code});
+    }
+    return true;
+}
+
+bool TMapState::EraseObject(int column, int row) {
+    std::uint16_t& code = ScrMap(column, row);
+    if (code == 0) {
+        return false;
+    }
+    TEditorObject*& object = MapObjects(column, row);
+    if (object) {
+        object->Kill();
+        object = nullptr;
+    }
+    const std::uint16_t old = code;
+    code = 0;
+    if (CellChanged) {
+        CellChanged({column, row, old, 0});
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The view
+
+void TMapState::ScrollView(int columns, int rows, bool moveObjects) {
+    if (moveObjects) {
+        MoveObjects(-CellSize * columns, -CellSize * rows);
+    }
+    ScrollMapX += columns;
+    ScrollMapY += rows;
+}
+
+void TMapState::ClampScroll() {
+    ScrollMapX = std::max(ScrollMapX, 0);
+    ScrollMapX = std::min(ScrollMapX, MapWidth - ViewColumns);
+    ScrollMapY = std::max(ScrollMapY, 0);
+    ScrollMapY = std::min(ScrollMapY, MapHeight - ViewRows);
+    if (MapWidth < ViewColumns) {
+        ScrollMapX = 0;
+    }
+    if (MapHeight < ViewRows) {
+        ScrollMapY = 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pieces
 
 void TMapState::SetCellPixel(int column, int row) {
     if (column >= 1 && column <= MaxMapWidth) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace mapedit {
@@ -34,9 +35,31 @@ private:
     std::array<T, static_cast<std::size_t>(MaxMapWidth) * MaxMapHeight> m_cells;
 };
 
+// A whole map with its view, as a load brings it in and as an undo step would put it back.
+struct TMapSnapshot {
+    int Width = 0;
+    int Height = 0;
+    TMapGrid<std::uint16_t> Codes;
+    int ScrollMapX = 0;
+    int ScrollMapY = 0;
+};
+
+// One cell's code changed by placing or erasing.
+struct TCellChange {
+    int Column;
+    int Row;
+    std::uint16_t OldCode;
+    std::uint16_t NewCode;
+    bool operator==(const TCellChange&) const = default;
+};
+
+struct TObjectKind;
+
 // The map being edited: the code of every cell and the sprite that shows it, the map's size,
 // and how far the view is scrolled. Codes and sprites change together: an occupied cell with a
-// code of 1..46 has its sprite at the cell's screen position; any other cell has none.
+// code of 1..46 has its sprite at the cell's screen position; any other cell has none. This is
+// the one owner of that bookkeeping: a new map, a load, scrolling, placing and erasing all go
+// through it.
 class TMapState {
 public:
     TMapState(TSpriteEngine& engine, const TPictureList& dxImage)
@@ -53,6 +76,35 @@ public:
     int CellPixelX = 0;
     int CellPixelY = 0;
 
+    // Called after every change of a cell's code by PlaceObject or EraseObject.
+    std::function<void(const TCellChange&)> CellChanged;
+
+    // --- whole maps ---
+    // An empty map of the given size with the view at its top-left.
+    void NewMap(int width, int height);
+    // Makes `map` the current map: every cell of the whole grid is emptied, then the map's size,
+    // codes and view offsets are taken and each cell with an object gets its sprite at its
+    // screen position.
+    void ReplaceMap(const TMapSnapshot& map);
+    // The current map and view, as ReplaceMap takes them back.
+    TMapSnapshot Snapshot() const;
+
+    // --- cells ---
+    // Puts an object of `kind` in an empty cell; false (and nothing changes) if the cell has a
+    // code.
+    bool PlaceObject(int column, int row, const TObjectKind& kind);
+    // Empties a cell that has a code, its sprite killed; false if the cell was empty.
+    bool EraseObject(int column, int row);
+
+    // --- the view ---
+    // Scrolls the view by whole cells; the object sprites move with it only when asked, as the
+    // cursor asks at the edges of the map.
+    void ScrollView(int columns, int rows, bool moveObjects);
+    // Pulls the view offsets back onto the map; a map narrower or lower than the view does not
+    // scroll on that axis.
+    void ClampScroll();
+
+    // --- the pieces the operations above are made of ---
     // Map-pixel position of a cell; a column or row outside the grid leaves the old value.
     void SetCellPixel(int column, int row);
 

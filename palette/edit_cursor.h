@@ -1,19 +1,8 @@
 #pragma once
+#include "palette/panel_layout.h"
 #include "sprites/sprite.h"
 
 namespace mapedit {
-
-// A clickable zone of the tool panel: open on all four sides, so its edges belong to no zone.
-struct TZone {
-    int ButtonN;
-    int Left;
-    int Right;
-    int Top;
-    int Bottom;
-};
-
-// The 26 zones in the order they are tested: tabs 1..4, then slots 1..22.
-extern const TZone PanelZones[26];
 
 // The zone under a point, 0 for none.
 int ZoneAt(double x, double y);
@@ -22,16 +11,15 @@ int ZoneAt(double x, double y);
 // it, lighting up over tabs and slots.
 class TEditCursor : public TImageSprite {
 public:
-    TEditCursor(const int& mouseX, const int& mouseY, const TPictureList& pictures)
-        : m_mouseX(mouseX), m_mouseY(mouseY), m_pictures(pictures) {}
+    explicit TEditCursor(const TPictureList& pictures) : m_pictures(pictures) {}
 
+    // The zone found under the pointer in the last tick; a mouse press acts on it.
     int ButtonN = 0;
 
-    void Advance(int moveCount) override;
+    // The tick's update: moves to the mouse and looks up the zone there.
+    void Update(int mouseX, int mouseY);
 
 private:
-    const int& m_mouseX;
-    const int& m_mouseY;
     const TPictureList& m_pictures;
 };
 

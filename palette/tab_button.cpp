@@ -4,14 +4,14 @@
 
 namespace mapedit {
 
-void TMyBut::Advance(int) {
-    for (std::size_t i = 0; i < m_buttons.size(); ++i) {
-        TMyBut* button = m_buttons[i];
+void ShowTabPictures(const TTabButtons& buttons, const TPictureList& pictures) {
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        TMyBut* button = buttons[i];
         if (!button) {
             continue;
         }
         const std::string name = "But" + std::to_string(i + 1) + (button->Active == 1 ? "A" : "P");
-        button->Image = &m_pictures.Find(name);
+        button->Image = &pictures.Find(name);
     }
 }
 

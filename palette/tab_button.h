@@ -5,24 +5,17 @@
 
 namespace mapedit {
 
-class TMyBut;
-using TTabButtons = std::array<TMyBut*, 4>;
-
-// A palette tab button. Each one's update refreshes the pictures of all four, so they always
-// follow the flags of the current tick.
+// A palette tab button: its picture shows whether it is the selected tab.
 class TMyBut : public TImageSprite {
 public:
-    TMyBut(const TTabButtons& buttons, const TPictureList& pictures)
-        : m_buttons(buttons), m_pictures(pictures) {}
-
     // 1 while this tab is the selected one.
     std::uint8_t Active = 0;
-
-    void Advance(int moveCount) override;
-
-private:
-    const TTabButtons& m_buttons;
-    const TPictureList& m_pictures;
 };
+
+using TTabButtons = std::array<TMyBut*, 4>;
+
+// The tick's update of the tab buttons: each one's picture follows its Active flag of this
+// tick, so a flag set between ticks shows in the next frame.
+void ShowTabPictures(const TTabButtons& buttons, const TPictureList& pictures);
 
 } // namespace mapedit

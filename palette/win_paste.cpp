@@ -4,9 +4,9 @@
 
 namespace mapedit {
 
-void TWinPaste::Advance(int) {
+void TWinPaste::Update(std::string_view paste) {
     // A code without an object (47..66) keeps the last picture, no longer animated.
-    if (const TObjectKind* kind = FindObjectKindByText(m_paste())) {
+    if (const TObjectKind* kind = FindObjectKindByText(paste)) {
         if (kind->PreviewSteps == 0) {
             PictureName = std::string(kind->PreviewBase);
         } else {

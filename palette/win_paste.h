@@ -1,7 +1,6 @@
 #pragma once
 #include "sprites/sprite.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,17 +10,16 @@ namespace mapedit {
 // tick for animated objects.
 class TWinPaste : public TImageSprite {
 public:
-    // `paste` reads the code chosen for placing, as decimal text.
-    TWinPaste(std::function<std::string_view()> paste, const TPictureList& pictures)
-        : m_paste(std::move(paste)), m_pictures(pictures) {}
+    explicit TWinPaste(const TPictureList& pictures) : m_pictures(pictures) {}
 
     int PreviewFrame = 0;
     std::string PictureName;
 
-    void Advance(int moveCount) override;
+    // The tick's update: shows the next picture of the object whose code is `paste` (decimal
+    // text, as the palette sets it).
+    void Update(std::string_view paste);
 
 private:
-    std::function<std::string_view()> m_paste;
     const TPictureList& m_pictures;
 };
 

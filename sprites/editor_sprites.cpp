@@ -2,11 +2,9 @@
 
 namespace mapedit {
 
-void TBack::Advance(int) {
-    if (m_backdrop) {
-        m_backdrop->Y = m_backdrop->Y - 1;
-        m_backdrop->X = m_backdrop->X + 1;
-    }
+void TBack::Drift(int steps) {
+    X = X + steps;
+    Y = Y - steps;
 }
 
 } // namespace mapedit

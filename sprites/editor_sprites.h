@@ -10,15 +10,11 @@ public:
     int CellY = 0;
 };
 
-// A background layer of the scene (ruler grid, drifting backdrop, panel picture). Whichever of
-// them advances, it is the backdrop that drifts, so the backdrop moves three pixels a tick.
+// A background layer of the scene (ruler grid, drifting backdrop, panel picture).
 class TBack : public TBackgroundSprite {
 public:
-    explicit TBack(TBack* const& backdrop) : m_backdrop(backdrop) {}
-    void Advance(int moveCount) override;
-
-private:
-    TBack* const& m_backdrop;
+    // Moves this layer `steps` pixels right and as many up.
+    void Drift(int steps);
 };
 
 // A palette slot: shows the icon of one code of the active tab's page.

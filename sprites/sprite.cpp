@@ -242,7 +242,13 @@ void TSpriteEngine::ReleaseDead() {
 }
 
 void TSpriteEngine::AdvanceAll(int moveCount) {
-    m_advancing = true;
+    struct TAdvancingFlag {
+        bool& Flag;
+        explicit TAdvancingFlag(bool& flag) : Flag(flag) { Flag = true; }
+        ~TAdvancingFlag() { Flag = false; }
+        TAdvancingFlag(const TAdvancingFlag&) = delete;
+        TAdvancingFlag& operator=(const TAdvancingFlag&) = delete;
+    } advancing(m_advancing);
     const std::size_t n = m_creationOrder.size();
     auto it = m_creationOrder.begin();
     for (std::size_t i = 0; i < n; ++i, ++it) {
@@ -251,7 +257,6 @@ void TSpriteEngine::AdvanceAll(int moveCount) {
             sprite->Advance(moveCount);
         }
     }
-    m_advancing = false;
 }
 
 void TSpriteEngine::RenderAll(TBackBuffer& buffer) {

@@ -130,8 +130,11 @@ public:
     void Destroy(TSprite* sprite);
     // Destroys the killed sprites, the last killed first.
     void ReleaseDead();
-    // Advances the first n sprites in creation order, n read before the walk.
+    // Advances the first n sprites in creation order, n read before the walk. What an Advance
+    // throws passes through, and the engine is usable again afterwards.
     void AdvanceAll(int moveCount);
+    // True while AdvanceAll walks the sprites: they may then be killed, not destroyed.
+    bool Advancing() const { return m_advancing; }
     // Draws the visible sprites in Z order that overlap the surface.
     void RenderAll(TBackBuffer& buffer);
 

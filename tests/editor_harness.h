@@ -118,7 +118,8 @@ public:
         e.Key = key;
         Send(e);
     }
-    // Clicks menu button SpeedButtonN at its centre (the menu must be open).
+    // Clicks menu button SpeedButtonN at its centre (the menu must be open); a number no button
+    // has fails the test, so that a "nothing changed" check cannot pass for want of a click.
     void ClickMenu(int speedButton) {
         for (const TMenuButton& b : MenuButtons) {
             if (b.Number == speedButton) {
@@ -130,6 +131,7 @@ public:
                 return;
             }
         }
+        ADD_FAILURE() << "no menu button SpeedButton" << speedButton;
     }
     // Esc, the command, "Продолжить".
     void MenuCommand(int speedButton) {

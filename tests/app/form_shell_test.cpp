@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -536,6 +537,73 @@ TEST(ErrorBoxMenuTest, AFailedCommandLeavesTheMenuOpenBehindTheBox) {
     EXPECT_TRUE(form.Panel1Visible());
     EXPECT_FALSE(form.DXTimer.Enabled());
     EXPECT_EQ(form.Screen().At(600, 40), ToRgb565(clBtnFace));
+}
+
+// A tick that fails shows its error box over the last whole frame, not over the half-drawn one;
+// the box closes back to editing, and the next tick draws again.
+TEST(ErrorBoxTickTest, AFailedTickShowsTheBoxOverTheLastFrame) {
+    TEditorHarness editor;
+    TForm1& form = editor.F();
+    editor.MoveMouse(600, 400);
+    editor.Cursor().Paste = "1";
+    editor.Hold(Place);
+    const TBackBuffer last = form.Screen();
+    bool fail = true;
+    TProbeSprite* probe = form.DXSpriteEngine.Create<TProbeSprite>();
+    probe->Visible = false;
+    probe->OnAdvance = [&] {
+        if (fail) {
+            throw std::runtime_error("Access violation");
+        }
+    };
+
+    editor.Hold(Right);
+    ASSERT_TRUE(form.ErrorBox().Visible());
+    EXPECT_EQ(form.Mode(), TFormMode::ErrorBox);
+    EXPECT_EQ(form.ErrorBox().Message(), "Access violation.");
+    const TRect box = form.ErrorBox().Bounds();
+    int differing = 0;
+    for (int y = 0; y < ScreenHeight; ++y) {
+        for (int x = 0; x < ScreenWidth; ++x) {
+            if (!Contains(box, x, y) && form.Screen().At(x, y) != last.At(x, y)) {
+                ++differing;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "pixels around the box that are not the last frame's";
+    EXPECT_TRUE(
+        std::equal(last.Data(), last.Data() + ScreenWidth * ScreenHeight, form.BackBuffer().Data()))
+        << "the back buffer holds the last whole frame";
+
+    editor.Key(TKey::Enter);
+    EXPECT_EQ(form.Mode(), TFormMode::Editing);
+    fail = false;
+    editor.Tick();
+    EXPECT_FALSE(form.ErrorBox().Visible());
+    EXPECT_TRUE(PictureDrawnAt(form.Screen(), form.DXImage.Find("Кирпич"), 0, 0));
+}
+
+// The form's modes as a user moves between them.
+TEST(FormModeTest, EditingMenuAndTheErrorBoxOverEither) {
+    TEditorHarness editor;
+    TForm1& form = editor.F();
+    EXPECT_EQ(form.Mode(), TFormMode::Editing);
+    editor.Key(TKey::Escape);
+    EXPECT_EQ(form.Mode(), TFormMode::Menu);
+    editor.ClickMenu(4); // no map files to load
+    EXPECT_EQ(form.Mode(), TFormMode::ErrorBox);
+    EXPECT_TRUE(form.Panel1Visible());
+    EXPECT_FALSE(form.TickAllowed());
+    editor.Key(TKey::Escape);
+    EXPECT_EQ(form.Mode(), TFormMode::Menu);
+    editor.ClickMenu(1);
+    EXPECT_EQ(form.Mode(), TFormMode::Editing);
+    EXPECT_TRUE(form.TickAllowed());
+    form.ShowError("Disk full");
+    EXPECT_EQ(form.Mode(), TFormMode::ErrorBox);
+    EXPECT_FALSE(form.Panel1Visible());
+    form.CloseErrorBox();
+    EXPECT_EQ(form.Mode(), TFormMode::Editing);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -39,17 +39,11 @@ readonly COLOUR_CURSOR=FFF231       # the cell cursor's yellow, also the zone po
 readonly COLOUR_POINTER_WHITE=FFFEFF # the plain pointer's white
 readonly COLOUR_OVERLAY=FF00FF      # the status overlay's text
 
-# Menu buttons: left and top of each 177 x 22 button.
-declare -A MENU_BUTTON=(
-    ["Новая карта 32х20"]="16 8"
-    ["Новая карта 64х40"]="16 32"
-    ["Новая карта 128х80"]="16 56"
-    ["Сохранить карту"]="200 8"
-    ["Сохранить карту как..."]="200 32"
-    ["Загрузить карту"]="200 56"
-    ["Продолжить"]="384 8"
-    ["Выход"]="384 32"
-)
+# Menu buttons: "left top" of each, by caption, and their size; read in e2e_init from the
+# editor's own layout table by the program that E2E_MENU_LAYOUT names (CTest sets it).
+declare -A MENU_BUTTON=()
+MENU_BUTTON_WIDTH=0
+MENU_BUTTON_HEIGHT=0
 
 # Status overlay lines (10 pixels apart from y 650), counted from 0 at the top: the cursor
 # cell and the code in it.
@@ -92,6 +86,7 @@ e2e_init() {  # e2e_init NAME MAPEDIT SHOTS_DIR
     for tool in Xvfb xdotool import "$IM_CONVERT" od stat md5sum timeout; do
         command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
     done
+    read_menu_layout
     WORK=$(mktemp -d "${TMPDIR:-/tmp}/mapedit-e2e-$E2E_NAME.XXXXXX")
     MAPDIR=$WORK/map
     mkdir "$MAPDIR"
@@ -102,6 +97,17 @@ e2e_init() {  # e2e_init NAME MAPEDIT SHOTS_DIR
     trap 'fail "out of time: the scenario ran longer than $E2E_TIME_LIMIT s"' USR1
     start_watchdog "$E2E_TIME_LIMIT"
     start_xvfb
+}
+
+read_menu_layout() {
+    [ -x "${E2E_MENU_LAYOUT:-}" ] ||
+        fail "E2E_MENU_LAYOUT does not name the built e2e_menu_layout program (run through CTest)"
+    local left top width height caption
+    while read -r left top width height caption; do
+        MENU_BUTTON[$caption]="$left $top"
+        MENU_BUTTON_WIDTH=$width MENU_BUTTON_HEIGHT=$height
+    done < <("$E2E_MENU_LAYOUT")
+    [ "${#MENU_BUTTON[@]}" -eq 8 ] || fail "the menu layout lists ${#MENU_BUTTON[@]} buttons, not 8"
 }
 
 # Ends the scenario before CTest's own timeout would (CTest passes its limit less a margin),
@@ -370,7 +376,7 @@ click_button() {  # click_button CAPTION: clicks a menu button at its centre
     local pos=${MENU_BUTTON[$1]:-} left top
     [ -n "$pos" ] || fail "no menu button \"$1\""
     read -r left top <<<"$pos"
-    click_at $((left + 88)) $((top + 11))
+    click_at $((left + MENU_BUTTON_WIDTH / 2)) $((top + MENU_BUTTON_HEIGHT / 2))
     sleep 0.1
 }
 

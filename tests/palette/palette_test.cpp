@@ -271,22 +271,22 @@ TEST(PaletteTest, TabPicturesFollowTheFlagsFromTheNextTick) {
     }
 }
 
-// Any one tab button's update refreshes all four.
-TEST(PaletteTest, OneTabButtonsUpdateRefreshesAllFour) {
+// The tick's update of the tab buttons refreshes all four from their flags.
+TEST(PaletteTest, TabPicturesFollowEveryTabsFlag) {
     const TPictureList& pictures = EmbeddedPictures().DXImageCursor;
-    for (int updated = 0; updated < 4; ++updated) {
+    for (int active = 0; active < 4; ++active) {
         TSpriteEngine engine;
         TTabButtons buttons{};
         for (TMyBut*& button : buttons) {
-            button = engine.Create<TMyBut>(buttons, pictures);
+            button = engine.Create<TMyBut>();
         }
-        buttons[2]->Active = 1;
-        buttons[updated]->Advance(1);
+        buttons[active]->Active = 1;
+        ShowTabPictures(buttons, pictures);
         for (int tab = 0; tab < 4; ++tab) {
-            ASSERT_NE(buttons[tab]->Image, nullptr) << "updated " << updated + 1;
+            ASSERT_NE(buttons[tab]->Image, nullptr) << "active " << active + 1;
             EXPECT_EQ(buttons[tab]->Image->Name(),
-                      "But" + std::to_string(tab + 1) + (tab == 2 ? "A" : "P"))
-                << "updated " << updated + 1;
+                      "But" + std::to_string(tab + 1) + (tab == active ? "A" : "P"))
+                << "active " << active + 1;
         }
     }
 }

@@ -145,6 +145,67 @@ TEST(PictureListTest, EveryRussianCapitalMatchesItsSmallLetter) {
     EXPECT_EQ(list.TryFind("елка"), nullptr) << "Ё is not Е";
 }
 
+// Lookups fold names along two paths: a quick one for short names of ASCII and two-byte
+// Cyrillic, and the general one that folds the names of the list. Both must give the same
+// small letter for every capital, in short names, at the quick path's longest name (32 bytes)
+// and past it (33 bytes of ASCII, 34 of Cyrillic).
+std::string Utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    return out;
+}
+
+std::string Repeat(const std::string& text, std::size_t bytes) {
+    std::string out;
+    while (out.size() < bytes) {
+        out += text;
+    }
+    return out;
+}
+
+TEST(PictureListTest, TheQuickAndTheGeneralFoldingAgreeOnEveryCapital) {
+    struct TCapitals {
+        char32_t First;
+        char32_t Last;
+        char32_t Step;
+        char32_t ToSmall;
+    };
+    const TCapitals table[] = {
+        {U'A', U'Z', 1, 0x20},   // Latin
+        {0x410, 0x42F, 1, 0x20}, // А..Я
+        {0x400, 0x40F, 1, 0x50}, // Ѐ..Џ, Ё among them
+        {0x460, 0x47E, 2, 1},    // Ѡ..Ѿ, paired with the letter after each
+    };
+    for (const TCapitals& range : table) {
+        for (char32_t capital = range.First; capital <= range.Last; capital += range.Step) {
+            const std::string big = Utf8(capital);
+            const std::string small = Utf8(capital + range.ToSmall);
+            // A neighbour's small letter must never be taken for this one's.
+            const std::string other = Utf8(capital + range.ToSmall + range.Step);
+            for (const std::size_t bytes : {big.size(), std::size_t{10}, std::size_t{32},
+                                            std::size_t{33}, std::size_t{34}, std::size_t{80}}) {
+                const std::string query = Repeat(big, bytes);
+                const std::string name = Repeat(small, bytes);
+                SCOPED_TRACE("U+" + std::to_string(static_cast<unsigned>(capital)) + ", " +
+                             std::to_string(query.size()) + " bytes");
+                TPictureList list;
+                list.Add(TPicture(Repeat(other, bytes), 1, 1, false, clBlack, {0}));
+                list.Add(TPicture(name, 1, 1, false, clBlack, {0}));
+                const TPicture* found = list.TryFind(query);
+                ASSERT_NE(found, nullptr);
+                EXPECT_EQ(found->Name(), name);
+                EXPECT_EQ(FoldCase(query), FoldCase(name));
+                EXPECT_EQ(list.TryFind(name), found) << "a name finds itself";
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Drawing
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -200,6 +201,27 @@ TEST(SpriteEngineTest, PassesTheMoveCountOn) {
     engine.AdvanceAll(1);
     engine.AdvanceAll(3);
     EXPECT_EQ(counter->Moves, 4);
+}
+
+// An Advance that throws leaves the engine as usable as before: sprites can be destroyed again
+// (a Debug build asserts that none is destroyed during the walk) and the next walk runs.
+TEST(SpriteEngineTest, AnAdvanceThatThrowsEndsTheWalk) {
+    TJournal journal;
+    TSpriteEngine engine;
+    TProbe* a = engine.Create<TProbe>(journal, "a");
+    TProbe* b = engine.Create<TProbe>(journal, "b");
+    engine.Create<TProbe>(journal, "c");
+    a->OnAdvance = [] { throw std::runtime_error("advance failed"); };
+
+    EXPECT_THROW(engine.AdvanceAll(1), std::runtime_error);
+    EXPECT_FALSE(engine.Advancing());
+    EXPECT_EQ(journal.Advanced, (TNames{"a"})) << "the walk stops at the throw";
+
+    engine.Destroy(a);
+    engine.Destroy(b);
+    journal.Advanced.clear();
+    engine.AdvanceAll(1);
+    EXPECT_EQ(journal.Advanced, (TNames{"c"}));
 }
 
 // ---------------------------------------------------------------------------------------------
