@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace mapedit {
+
+// Fills row y of an image: width x channels bytes.
+using TPngRowFill = std::function<void(int y, std::uint8_t* row)>;
+
+// Encodes an 8-bit RGB (channels 3) or RGBA (channels 4) image as PNG in memory, a row at a
+// time, so a large picture never exists whole in memory. Level is zlib's 1 (fast) .. 9 (small).
+// Empty only when memory runs out.
+std::optional<std::string> EncodePng(int width, int height, int channels,
+                                     const TPngRowFill& fillRow, int level);
+
+} // namespace mapedit
