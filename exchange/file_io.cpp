@@ -71,21 +71,20 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, st
     // O_NONBLOCK: opening a FIFO with no writer must not hang; fstat then refuses it.
     TFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0) {
-        message = Named(file, FileErrorMessage(errno));
+        message = FileErrorMessage(errno);
         return std::nullopt;
     }
     struct stat status {};
     if (::fstat(fd.Get(), &status) != 0) {
-        message = Named(file, FileErrorMessage(errno));
+        message = FileErrorMessage(errno);
         return std::nullopt;
     }
     if (!S_ISREG(status.st_mode)) {
-        message = Named(file, "not a regular file");
+        message = "not a regular file";
         return std::nullopt;
     }
     if (static_cast<std::size_t>(status.st_size) > maxBytes) {
-        message =
-            Named(file, "file too large (more than " + std::to_string(maxBytes >> 20) + " MB)");
+        message = "file too large (more than " + std::to_string(maxBytes >> 20) + " MB)";
         return std::nullopt;
     }
     std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
@@ -96,7 +95,7 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, st
             continue;
         }
         if (n < 0) {
-            message = Named(file, FileErrorMessage(errno));
+            message = FileErrorMessage(errno);
             return std::nullopt;
         }
         if (n == 0) {

@@ -10,7 +10,7 @@
 namespace mapedit {
 
 // Reads a regular file whole. A FIFO, device or folder is refused at once (nothing blocks), and
-// so is a file larger than maxBytes. On failure the message names the file.
+// so is a file larger than maxBytes. On failure `message` says why, without the file's name.
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes,
                                            std::string& message);
 

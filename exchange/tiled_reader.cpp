@@ -636,7 +636,7 @@ TTiledImport ReadTiledMap(const std::filesystem::path& file) {
     std::string message;
     const std::optional<std::string> text = ReadRegularFile(file, MaxMapFileBytes, message);
     if (!text) {
-        return {std::nullopt, message};
+        return {std::nullopt, file.string() + ": " + message};
     }
     TTiledImport imported = DecodeTiledMap(*text, *format, file.parent_path());
     if (!imported.Map) {

@@ -65,8 +65,8 @@ int Export(const TExportArgs& args, const TToolOptions& options) {
 
 TCommand AddExportCommand(CLI::App& app, const TToolOptions& options) {
     auto args = std::make_shared<TExportArgs>();
-    CLI::App* sub = app.add_subcommand(
-        "export", "write the map for Tiled (.tmx, or .tmj for JSON), tileset picture beside it");
+    CLI::App* sub =
+        app.add_subcommand("export", "write the map as a Tiled map (.tmx, or .tmj for JSON)");
     sub->add_option("OUT", args->Out, "the Tiled map to write: NAME.tmx or NAME.tmj")
         ->required()
         ->check(CLI::Validator(

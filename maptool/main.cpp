@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     CLI::App app{"The map editor's companion: works on the map pair Map0.inf and Map0.nlr.",
                  "maptool"};
     app.set_version_flag("--version", "maptool " MAPTOOL_VERSION, "print the version and exit");
-    app.set_help_flag("-h,--help", "print this help and exit (COMMAND --help for a command's)");
+    app.set_help_flag("-h,--help", "print this help and exit");
     TToolOptions options;
     app.add_option("--dir", options.Dir, "folder of the pair (default: the current folder)")
         ->option_text("DIR");
@@ -46,6 +46,11 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
             return app.exit(error); // --help or --version
+        }
+        const std::vector<std::string> rest = app.remaining();
+        if (dynamic_cast<const CLI::RequiredError*>(&error) && !rest.empty()) {
+            std::cerr << "maptool: unknown command " << rest.front() << " (see maptool --help)\n";
+            return 2;
         }
         std::cerr << "maptool: " << error.what() << " (see maptool --help)\n";
         return 2;
