@@ -25,6 +25,8 @@ public:
     int Height() const { return m_map.Height * 32; }
     // Writes the Width() RGB565 pixels of map pixel row y.
     void PaintRow(int y, std::uint16_t* row);
+    // Every RGB565 value the picture holds, in ascending order.
+    std::vector<std::uint16_t> Colours();
 
 private:
     const TCellTile& TileOf(std::uint16_t code);

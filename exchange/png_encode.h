@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mapedit {
 
@@ -14,5 +15,11 @@ using TPngRowFill = std::function<void(int y, std::uint8_t* row)>;
 // Empty only when memory runs out.
 std::optional<std::string> EncodePng(int width, int height, int channels,
                                      const TPngRowFill& fillRow, int level);
+
+// The same for an image of at most 256 colours: each row holds one palette index per pixel, and
+// palette holds red, green, blue for each index.
+std::optional<std::string> EncodePalettePng(int width, int height,
+                                            const std::vector<std::uint8_t>& palette,
+                                            const TPngRowFill& fillRow, int level);
 
 } // namespace mapedit

@@ -88,7 +88,7 @@ std::optional<std::string> EncodeTilesetPng() {
                 *out++ = drawn ? 255 : 0;
             }
         },
-        9);
+        6);
 }
 
 } // namespace mapedit
