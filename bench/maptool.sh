@@ -18,22 +18,25 @@ sys.stdout.buffer.write(b"".join(struct.pack("<H", 1 + i % 46) for i in range(12
 "$maptool" export full.tmx
 "$maptool" export full.tmj
 
-median_ms() {
-    local times=() start end
+# Prints "wall cpu": the medians of N runs, in ms (cpu: user + system).
+medians() {
+    local walls=() cpus=() line
+    local TIMEFORMAT='%3R %3U %3S'
     for _ in $(seq "$runs"); do
-        start=$(date +%s%N)
-        "$@" > /dev/null
-        end=$(date +%s%N)
-        times+=($(((end - start) / 1000)))
+        line=$({ time "$@" > /dev/null 2>&1; } 2>&1)
+        read -r real user sys <<< "$line"
+        walls+=("$real")
+        cpus+=("$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')")
     done
-    printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] / 1000 }'
+    local wall cpu
+    wall=$(printf '%s\n' "${walls[@]}" | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] * 1000 }')
+    cpu=$(printf '%s\n' "${cpus[@]}" | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] * 1000 }')
+    printf '%8.0f ms %8.0f ms' "$wall" "$cpu"
 }
 
-printf '%-36s %8s\n' "command (full 128 x 80 map)" "median"
-printf '%-36s %6s ms\n' "maptool render full.png" "$(median_ms "$maptool" render full.png)"
-printf '%-36s %6s ms\n' "maptool render full.png --grid" "$(median_ms "$maptool" render full.png --grid)"
-printf '%-36s %6s ms\n' "maptool export full.tmx --force" "$(median_ms "$maptool" export full.tmx --force)"
-printf '%-36s %6s ms\n' "maptool export full.tmj --force" "$(median_ms "$maptool" export full.tmj --force)"
-printf '%-36s %6s ms\n' "maptool import full.tmx" "$(median_ms "$maptool" import full.tmx)"
-printf '%-36s %6s ms\n' "maptool import full.tmj" "$(median_ms "$maptool" import full.tmj)"
-printf '%-36s %6s ms\n' "maptool info" "$(median_ms "$maptool" info)"
+printf '%-36s %11s %11s\n' "command (full 128 x 80 map)" "wall" "cpu"
+for command in "render full.png" "render full.png --grid" "export full.tmx --force" \
+    "export full.tmj --force" "import full.tmx" "import full.tmj" "info"; do
+    # shellcheck disable=SC2086 # the command's words are meant to split
+    printf '%-36s %s\n' "maptool $command" "$(medians "$maptool" $command)"
+done
