@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libpng-dev zlib1g-dev
   libfontconfig-dev fonts-dejavu-core libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcli11-dev libpugixml-dev nlohmann-json3-dev libzstd-dev tiled
   clang libclang-rt-14-dev clang-format clang-tidy cppcheck
   xvfb xauth xdotool imagemagick x11-utils procps python3
   desktop-file-utils appstream

@@ -1,0 +1,127 @@
+#include "exchange/map_render.h"
+
+#include "exchange/png_encode.h"
+#include "map/object_catalogue.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace mapedit {
+
+namespace {
+
+constexpr std::size_t KnownCodes = LastPaletteCode + 1;
+
+} // namespace
+
+void DrawNoPictureMarker(std::uint16_t, TCellTile&) {
+    // The editor shows no marker yet; the backdrop stays visible in such a cell.
+}
+
+TMapPainter::TMapPainter(const TMapData& map, bool grid)
+    : m_map(map), m_grid(grid), m_tiles(KnownCodes + 1) {
+    assert(map.Codes.size() == static_cast<std::size_t>(map.Width) * map.Height &&
+           "codes do not match the map size");
+    m_empty.Pixels.fill(BackdropColour());
+    if (m_grid) {
+        DrawPictureInTile(RulerPicture(), m_empty);
+    }
+    m_empty.Drawn.fill(true);
+}
+
+const TCellTile& TMapPainter::TileOf(std::uint16_t code) {
+    const std::size_t slot = std::min<std::size_t>(code, KnownCodes);
+    std::optional<TCellTile>& tile = m_tiles[slot];
+    if (!tile) {
+        tile = m_empty;
+        if (const TPicture* picture = MapPictureOf(code)) {
+            DrawPictureInTile(*picture, *tile);
+        } else if (code != 0) {
+            DrawNoPictureMarker(code, *tile);
+        }
+    }
+    return *tile;
+}
+
+void TMapPainter::PaintRow(int y, std::uint16_t* row) {
+    const int mapRow = y / 32 + 1;
+    const std::size_t tileRow = static_cast<std::size_t>(y % 32) * 32;
+    for (int column = 1; column <= m_map.Width; ++column) {
+        const TCellTile& tile = TileOf(m_map.Code(column, mapRow));
+        std::memcpy(row + static_cast<std::size_t>(column - 1) * 32, tile.Pixels.data() + tileRow,
+                    32 * sizeof(std::uint16_t));
+    }
+}
+
+std::vector<std::uint16_t> TMapPainter::Colours() {
+    std::vector<bool> seen(65536);
+    std::vector<bool> codeSeen(KnownCodes + 1);
+    for (const std::uint16_t code : m_map.Codes) {
+        const std::size_t slot = std::min<std::size_t>(code, KnownCodes);
+        if (!codeSeen[slot]) {
+            codeSeen[slot] = true;
+            for (const std::uint16_t pixel : TileOf(code).Pixels) {
+                seen[pixel] = true;
+            }
+        }
+    }
+    std::vector<std::uint16_t> colours;
+    for (std::size_t pixel = 0; pixel < seen.size(); ++pixel) {
+        if (seen[pixel]) {
+            colours.push_back(static_cast<std::uint16_t>(pixel));
+        }
+    }
+    return colours;
+}
+
+std::optional<std::string> RenderMapPng(const TMapData& map, bool grid, int scale) {
+    assert(scale >= MinRenderScale && scale <= MaxRenderScale && "render scale out of range");
+    TMapPainter painter(map, grid);
+    std::vector<std::uint16_t> source(static_cast<std::size_t>(painter.Width()));
+    int paintedRow = -1;
+    auto paint = [&](int y) {
+        if (y / scale != paintedRow) {
+            paintedRow = y / scale;
+            painter.PaintRow(paintedRow, source.data());
+        }
+    };
+    const int width = painter.Width() * scale;
+    const int height = painter.Height() * scale;
+    const std::vector<std::uint16_t> colours = painter.Colours();
+    if (colours.size() <= 256) {
+        // The pictures hold few colours: a palette image is a third of the data to compress.
+        std::vector<std::uint8_t> palette;
+        std::vector<std::uint8_t> index(65536);
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            const TRgb8 rgb = ExpandRgb565(colours[i]);
+            palette.insert(palette.end(), {rgb.R, rgb.G, rgb.B});
+            index[colours[i]] = static_cast<std::uint8_t>(i);
+        }
+        return EncodePalettePng(
+            width, height, palette,
+            [&](int y, std::uint8_t* out) {
+                paint(y);
+                for (const std::uint16_t pixel : source) {
+                    out = std::fill_n(out, scale, index[pixel]);
+                }
+            },
+            1);
+    }
+    return EncodePng(
+        width, height, 3,
+        [&](int y, std::uint8_t* out) {
+            paint(y);
+            for (const std::uint16_t pixel : source) {
+                const TRgb8 rgb = ExpandRgb565(pixel);
+                for (int k = 0; k < scale; ++k) {
+                    *out++ = rgb.R;
+                    *out++ = rgb.G;
+                    *out++ = rgb.B;
+                }
+            }
+        },
+        1);
+}
+
+} // namespace mapedit

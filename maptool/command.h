@@ -1,0 +1,34 @@
+#pragma once
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace mapedit::maptool {
+
+// What every command shares: the folder that holds the pair.
+struct TToolOptions {
+    std::filesystem::path Dir = ".";
+};
+
+// A subcommand of the program and the work it does once the arguments have been parsed; the
+// work returns the exit status.
+struct TCommand {
+    CLI::App* Sub = nullptr;
+    std::function<int()> Run;
+};
+
+// Prints "maptool: message" as one line on standard error; returns exit status 1.
+int Fail(const std::string& message);
+
+// The folder of the pair as messages name it.
+std::string FolderName(const std::filesystem::path& dir);
+
+// Each command file adds its subcommand.
+TCommand AddRenderCommand(CLI::App& app, const TToolOptions& options);
+TCommand AddExportCommand(CLI::App& app, const TToolOptions& options);
+TCommand AddImportCommand(CLI::App& app, const TToolOptions& options);
+TCommand AddInfoCommand(CLI::App& app, const TToolOptions& options);
+
+} // namespace mapedit::maptool

@@ -1,0 +1,82 @@
+// maptool export OUT.tmx|OUT.tmj [--force]: the map as a Tiled map, its tileset picture beside.
+#include "exchange/file_io.h"
+#include "exchange/tiled_writer.h"
+#include "exchange/tileset_image.h"
+#include "maptool/command.h"
+#include "maptool/pair_io.h"
+
+#include <memory>
+
+namespace mapedit::maptool {
+
+namespace {
+
+struct TExportArgs {
+    std::filesystem::path Out;
+    bool Force = false;
+};
+
+bool Exists(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(file, error));
+}
+
+int Export(const TExportArgs& args, const TToolOptions& options) {
+    const TMapLoadResult pair = ReadPair(options.Dir);
+    if (!pair.Map) {
+        return Fail(pair.Message);
+    }
+    const std::filesystem::path image = TilesImagePath(args.Out);
+    const TTiledText map =
+        EncodeTiledMap(*pair.Map, *TiledFormatOf(args.Out), image.filename().string());
+    if (!map.Text) {
+        return Fail("cannot export: " + map.Message);
+    }
+    if (!args.Force && Exists(args.Out)) {
+        return Fail(args.Out.string() + " already exists; --force replaces it");
+    }
+    const std::optional<std::string> tiles = EncodeTilesetPng();
+    if (!tiles) {
+        return Fail("out of memory drawing the tileset");
+    }
+    // The tileset picture is the same for every export: one left by an earlier export stays,
+    // anything else there is only replaced when asked to.
+    std::string message;
+    const std::optional<std::string> existing =
+        Exists(image) ? ReadRegularFile(image, 1u << 20, message) : std::optional<std::string>();
+    if (!existing || *existing != *tiles) {
+        if (!args.Force && Exists(image)) {
+            return Fail(image.string() + " already exists and differs; --force replaces it");
+        }
+        const TExchangeResult written = WriteWholeFile(image, *tiles, true);
+        if (!written.Ok) {
+            return Fail("cannot write " + written.Message);
+        }
+    }
+    const TExchangeResult written = WriteWholeFile(args.Out, *map.Text, args.Force);
+    if (!written.Ok) {
+        return Fail("cannot write " + written.Message +
+                    (Exists(args.Out) && !args.Force ? "; --force replaces it" : ""));
+    }
+    return 0;
+}
+
+} // namespace
+
+TCommand AddExportCommand(CLI::App& app, const TToolOptions& options) {
+    auto args = std::make_shared<TExportArgs>();
+    CLI::App* sub =
+        app.add_subcommand("export", "write the map as a Tiled map (.tmx, or .tmj for JSON)");
+    sub->add_option("OUT", args->Out, "the Tiled map to write: NAME.tmx or NAME.tmj")
+        ->required()
+        ->check(CLI::Validator(
+            [](const std::string& name) {
+                return TiledFormatOf(name) ? std::string()
+                                           : "a Tiled map's name ends in .tmx or .tmj: " + name;
+            },
+            "", "TILED"));
+    sub->add_flag("--force", args->Force, "replace OUT and its tileset picture if they exist");
+    return {sub, [args, &options] { return Export(*args, options); }};
+}
+
+} // namespace mapedit::maptool

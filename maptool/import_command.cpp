@@ -1,0 +1,40 @@
+// maptool import IN.tmx|IN.tmj|IN.json: the pair from a Tiled map.
+#include "exchange/tiled_reader.h"
+#include "maptool/command.h"
+#include "maptool/pair_io.h"
+
+#include <memory>
+
+namespace mapedit::maptool {
+
+namespace {
+
+struct TImportArgs {
+    std::filesystem::path In;
+};
+
+} // namespace
+
+TCommand AddImportCommand(CLI::App& app, const TToolOptions& options) {
+    auto args = std::make_shared<TImportArgs>();
+    CLI::App* sub = app.add_subcommand("import", "replace the pair with a Tiled map's content");
+    sub->add_option("IN", args->In, "the Tiled map to read: .tmx, .tmj or .json")
+        ->required()
+        ->check(CLI::Validator(
+            [](const std::string& name) {
+                return TiledFormatOf(name)
+                           ? std::string()
+                           : "a Tiled map's name ends in .tmx, .tmj or .json: " + name;
+            },
+            "", "TILED"));
+    return {sub, [args, &options] {
+                const TTiledImport imported = ReadTiledMap(args->In);
+                if (!imported.Map) {
+                    return Fail(imported.Message);
+                }
+                const TMapFileResult written = WritePair(options.Dir, *imported.Map);
+                return written.Ok ? 0 : Fail(written.Message);
+            }};
+}
+
+} // namespace mapedit::maptool

@@ -1,0 +1,68 @@
+// maptool: the map editor's companion for the command line. Parses the arguments and runs the
+// one command chosen; each command lives in a file of its own.
+#include "maptool/command.h"
+
+#include <iostream>
+#include <vector>
+
+namespace mapedit::maptool {
+
+int Fail(const std::string& message) {
+    std::cerr << "maptool: " << message << '\n';
+    return 1;
+}
+
+std::string FolderName(const std::filesystem::path& dir) {
+    return dir == "." ? std::string("the current folder") : dir.string();
+}
+
+} // namespace mapedit::maptool
+
+int main(int argc, char** argv) {
+    using namespace mapedit::maptool;
+    CLI::App app{"The map editor's companion: works on the map pair Map0.inf and Map0.nlr.",
+                 "maptool"};
+    app.set_version_flag("--version", "maptool " MAPTOOL_VERSION, "print the version and exit");
+    app.set_help_flag("-h,--help", "print this help and exit");
+    TToolOptions options;
+    app.add_option("--dir", options.Dir, "folder of the pair (default: the current folder)")
+        ->option_text("DIR");
+    app.require_subcommand(1, 1);
+    app.fallthrough();
+    app.get_formatter()->column_width(24);
+
+    const std::vector<TCommand> commands = {
+        AddRenderCommand(app, options),
+        AddExportCommand(app, options),
+        AddImportCommand(app, options),
+        AddInfoCommand(app, options),
+    };
+    for (const TCommand& command : commands) {
+        command.Sub->get_formatter()->column_width(24);
+    }
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+            return app.exit(error); // --help or --version
+        }
+        const std::vector<std::string> rest = app.remaining();
+        if (dynamic_cast<const CLI::RequiredError*>(&error) && !rest.empty()) {
+            std::cerr << "maptool: unknown command " << rest.front() << " (see maptool --help)\n";
+            return 2;
+        }
+        std::cerr << "maptool: " << error.what() << " (see maptool --help)\n";
+        return 2;
+    }
+    for (const TCommand& command : commands) {
+        if (command.Sub->parsed()) {
+            try {
+                return command.Run();
+            } catch (const std::exception& e) {
+                return Fail(e.what());
+            }
+        }
+    }
+    return 2;
+}

@@ -1,0 +1,490 @@
+// The maptool program as a user runs it: arguments in, exit status, one line on standard error
+// for a failure, and the files it leaves. Bad inputs leave the pair exactly as it was.
+//
+// Sections: fixtures - the program - render - export and import - import refusals - info
+
+#include "maptool_runner.h"
+
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+namespace mapedit::testing {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Fixtures
+
+const std::string MaptoolPath = MAPTOOL_PATH;
+
+// A small map of every kind of cell: objects, the empty cell, a palette code without object.
+const std::vector<std::uint16_t> SmallCodes = {1, 2, 3, 66, 0, 47};
+
+struct TTmx {
+    std::string Map = R"(orientation="orthogonal" width="3" height="2" tilewidth="32" )"
+                      R"(tileheight="32" infinite="0")";
+    std::string Tilesets = R"(<tileset firstgid="1" name="mapedit" tilewidth="32" )"
+                           R"(tileheight="32" tilecount="66" columns="22"/>)";
+    std::string Data = R"(<data encoding="csv">1,2,3,
+66,0,47</data>)";
+    std::string Layers;
+    std::string Text() const {
+        return R"(<?xml version="1.0" encoding="UTF-8"?>)"
+               "\n<map version=\"1.8\" " +
+               Map + ">\n" + Tilesets +
+               "\n<layer id=\"1\" name=\"Map0\" width=\"3\" height=\"2\">" + Data + "</layer>\n" +
+               Layers + "</map>\n";
+    }
+};
+
+TTmx WithMap(const std::string& map) {
+    TTmx tmx;
+    tmx.Map = map;
+    return tmx;
+}
+TTmx WithTilesets(const std::string& tilesets) {
+    TTmx tmx;
+    tmx.Tilesets = tilesets;
+    return tmx;
+}
+TTmx WithData(const std::string& data) {
+    TTmx tmx;
+    tmx.Data = data;
+    return tmx;
+}
+TTmx WithLayers(const std::string& layers) {
+    TTmx tmx;
+    tmx.Layers = layers;
+    return tmx;
+}
+
+std::string Base64Data(const std::string& compression, const std::string& payload) {
+    return R"(<data encoding="base64")" +
+           (compression.empty() ? std::string() : " compression=\"" + compression + "\"") +
+           ">\n   " + payload + "\n  </data>";
+}
+
+std::string SmallJson(const std::string& layerData,
+                      const std::string& tileset = R"({"firstgid":1,"name":"mapedit",)"
+                                                   R"("tilewidth":32,"tileheight":32})") {
+    return R"({"type":"map","orientation":"orthogonal","width":3,"height":2,"tilewidth":32,)"
+           R"("tileheight":32,"infinite":false,"tilesets":[)" +
+           tileset + R"(],"layers":[{"type":"tilelayer","name":"Map0","width":3,"height":2,)" +
+           layerData + "}]}";
+}
+
+TRun Maptool(const TTempFolder& folder, std::vector<std::string> args) {
+    args.insert(args.begin(), MaptoolPath);
+    return RunProgram(args, folder.Path());
+}
+
+// The pair a test starts from: 7 x 3, odd on both axes, every cell of SmallCodes' kinds.
+class MaptoolTest : public ::testing::Test {
+protected:
+    void SetUp() override { WriteTestPair(Folder.Path(), MakeMap(7, 3, {1, 36, 37, 0, 50, 46})); }
+    TTempFolder Folder;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The program
+
+TEST_F(MaptoolTest, HelpAndVersionSucceedAndHelpFitsAScreen) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                                 {"render", "--help"},
+                                                 {"export", "--help"},
+                                                 {"import", "--help"},
+                                                 {"info", "--help"}}) {
+        const TRun run = Maptool(Folder, args);
+        EXPECT_EQ(run.Status, 0) << args[0];
+        EXPECT_EQ(run.Err, "");
+        std::istringstream lines(run.Out);
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            EXPECT_LE(line.size(), 80u) << line;
+        }
+        EXPECT_LE(count, 24) << run.Out;
+    }
+    const TRun version = Maptool(Folder, {"--version"});
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, "maptool " MAPTOOL_VERSION "\n");
+}
+
+struct TUsageCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    const char* Message;
+};
+
+class MaptoolUsageTest : public MaptoolTest, public ::testing::WithParamInterface<TUsageCase> {};
+
+TEST_P(MaptoolUsageTest, IsAUsageErrorWithOneLineAndTouchesNothing) {
+    const TPairBytes before = ReadPairBytes(Folder.Path());
+    const TRun run = Maptool(Folder, GetParam().Args);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err.rfind("maptool: ", 0), 0u) << run.Err;
+    EXPECT_NE(run.Err.find(GetParam().Message), std::string::npos) << run.Err;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+    EXPECT_EQ(ReadPairBytes(Folder.Path()), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder.Path()), {}), 2)
+        << "no file was made";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MaptoolUsageTest,
+    ::testing::Values(TUsageCase{"NoCommand", {}, "subcommand is required"},
+                      TUsageCase{"UnknownCommand", {"draw"}, "unknown command draw"},
+                      TUsageCase{"UnknownOption", {"info", "--yaml"}, "--yaml"},
+                      TUsageCase{"RenderWithoutOut", {"render"}, "OUT.png"},
+                      TUsageCase{"RenderNotPng", {"render", "map.jpg"}, ".png"},
+                      TUsageCase{"RenderIntoThePair", {"render", "Map0.nlr"}, ".png"},
+                      TUsageCase{"ScaleZero", {"render", "m.png", "--scale", "0"}, "1 to 4"},
+                      TUsageCase{"ScaleFive", {"render", "m.png", "--scale", "5"}, "1 to 4"},
+                      TUsageCase{"ScaleNotANumber", {"render", "m.png", "--scale", "x"}, "x"},
+                      TUsageCase{"ExportNotTiled", {"export", "map.xml"}, ".tmx"},
+                      TUsageCase{"ImportNotTiled", {"import", "map.txt"}, ".tmx"},
+                      TUsageCase{"TwoCommands", {"info", "render", "m.png"}, "render"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// ---------------------------------------------------------------------------------------------
+// Render
+
+struct TRenderCase {
+    int Width;
+    int Height;
+    std::vector<std::string> Options;
+    int Scale;
+};
+
+class MaptoolRenderTest : public ::testing::TestWithParam<TRenderCase> {};
+
+TEST_P(MaptoolRenderTest, WritesAPictureOf32PixelsPerCellTimesTheScale) {
+    const TRenderCase& c = GetParam();
+    TTempFolder folder;
+    WriteTestPair(folder.Path(), MakeMap(c.Width, c.Height, {1, 0, 47, 300, 46}));
+    std::vector<std::string> args = {"render", "map.png"};
+    args.insert(args.end(), c.Options.begin(), c.Options.end());
+    const TRun run = Maptool(folder, args);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out + run.Err, "") << "quiet on success";
+    EXPECT_EQ(PngSize(ReadBytes(folder / "map.png")),
+              std::make_pair(32 * c.Width * c.Scale, 32 * c.Height * c.Scale));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MaptoolRenderTest,
+                         ::testing::Values(TRenderCase{32, 20, {}, 1},
+                                           TRenderCase{64, 40, {"--grid"}, 1},
+                                           TRenderCase{128, 80, {}, 1},
+                                           TRenderCase{1, 1, {"--scale", "4"}, 4},
+                                           TRenderCase{7, 3, {"--grid", "--scale", "3"}, 3}));
+
+TEST_F(MaptoolTest, RenderReplacesAnOldPictureAndFailsCleanlyWithoutAPair) {
+    WriteBytes(Folder / "map.png", "old");
+    ASSERT_EQ(Maptool(Folder, {"render", "map.png"}).Status, 0);
+    EXPECT_EQ(PngSize(ReadBytes(Folder / "map.png")), std::make_pair(7 * 32, 3 * 32));
+
+    TTempFolder empty;
+    const TRun run = Maptool(empty, {"render", "map.png"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "maptool: cannot read the map in the current folder: File not found\n");
+    EXPECT_FALSE(std::filesystem::exists(empty / "map.png"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Export and import
+
+TEST(MaptoolExchangeTest, ExportThenImportGivesThePairBackInBothFormatsAndAllSizes) {
+    for (const auto& [width, height] :
+         {std::pair{32, 20}, {64, 40}, {128, 80}, {1, 1}, {67, 1}, {5, 13}}) {
+        for (const char* out : {"level.tmx", "level.tmj"}) {
+            TTempFolder folder;
+            std::vector<std::uint16_t> every(67);
+            std::iota(every.begin(), every.end(), 0);
+            WriteTestPair(folder.Path(), MakeMap(width, height, every));
+            const TPairBytes original = ReadPairBytes(folder.Path());
+            ASSERT_EQ(Maptool(folder, {"export", out}).Status, 0) << out;
+            EXPECT_EQ(PngSize(ReadBytes(folder / "level.tiles.png")), std::make_pair(704, 96));
+
+            TTempFolder target;
+            const TRun run = Maptool(target, {"import", (folder / out).string()});
+            ASSERT_EQ(run.Status, 0) << run.Err;
+            EXPECT_EQ(run.Out + run.Err, "");
+            EXPECT_EQ(ReadPairBytes(target.Path()), original) << width << " x " << height << out;
+        }
+    }
+}
+
+TEST_F(MaptoolTest, ExportKeepsAnExistingMapWithoutForceAndReplacesItWithForce) {
+    WriteBytes(Folder / "level.tmx", "mine");
+    const TRun refused = Maptool(Folder, {"export", "level.tmx"});
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_EQ(refused.Err, "maptool: level.tmx already exists; --force replaces it\n");
+    EXPECT_EQ(ReadBytes(Folder / "level.tmx"), "mine");
+
+    ASSERT_EQ(Maptool(Folder, {"export", "level.tmx", "--force"}).Status, 0);
+    EXPECT_NE(ReadBytes(Folder / "level.tmx").find("<map"), std::string::npos);
+    // A second format beside it shares the tileset picture, which is left as it is.
+    EXPECT_EQ(Maptool(Folder, {"export", "level.tmj"}).Status, 0);
+
+    WriteBytes(Folder / "other.tiles.png", "a picture of someone else's");
+    const TRun picture = Maptool(Folder, {"export", "other.tmx"});
+    EXPECT_EQ(picture.Status, 1);
+    EXPECT_NE(picture.Err.find("other.tiles.png already exists"), std::string::npos) << picture.Err;
+    EXPECT_FALSE(std::filesystem::exists(Folder / "other.tmx"));
+}
+
+TEST_F(MaptoolTest, ExportRefusesACodeAbove66NamingTheFirstCell) {
+    std::vector<std::uint16_t> codes(21, 1);
+    codes[9] = 67; // cell (3, 2) of a 7-column map
+    codes[16] = 300;
+    WriteTestPair(Folder.Path(), MakeMap(7, 3, codes));
+    const TRun run = Maptool(Folder, {"export", "level.tmx"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "maptool: cannot export: cell (3, 2) holds code 67, which a Tiled map "
+                       "cannot hold (codes 0..66 only)\n");
+    EXPECT_FALSE(std::filesystem::exists(Folder / "level.tmx"));
+    EXPECT_FALSE(std::filesystem::exists(Folder / "level.tiles.png"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Import: every accepted form, and every refusal with its message and the pair untouched
+
+struct TImportCase {
+    const char* Name;
+    const char* File;
+    std::string Text;
+    const char* Message; // nullptr: imported, giving SmallCodes
+};
+
+class MaptoolImportTest : public MaptoolTest, public ::testing::WithParamInterface<TImportCase> {};
+
+TEST_P(MaptoolImportTest, ImportsOrRefusesWithOneLineLeavingThePair) {
+    const TImportCase& c = GetParam();
+    if (!c.Text.empty()) {
+        WriteBytes(Folder / c.File, c.Text);
+    }
+    WriteBytes(Folder / "ok.tsx", R"(<?xml version="1.0"?><tileset name="mapedit" )"
+                                  R"(tilewidth="32" tileheight="32" tilecount="66"/>)");
+    std::filesystem::create_directories(Folder / "sets");
+    WriteBytes(Folder / "sets" / "ok.tsj", R"({"name":"mapedit","tilewidth":32,"tileheight":32})");
+    const TPairBytes before = ReadPairBytes(Folder.Path());
+    const TRun run = Maptool(Folder, {"import", c.File});
+    EXPECT_EQ(run.Out, "");
+    if (!c.Message) {
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Err, "");
+        TTempFolder expected;
+        WriteTestPair(expected.Path(), MakeMap(3, 2, SmallCodes));
+        EXPECT_EQ(ReadPairBytes(Folder.Path()), ReadPairBytes(expected.Path()));
+        return;
+    }
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "maptool: " + std::string(c.File) + ": " + c.Message + "\n");
+    EXPECT_EQ(ReadPairBytes(Folder.Path()), before);
+}
+
+const std::string Tileset32 = R"(tilewidth="32" tileheight="32")";
+
+// "mapedit" with firstgid 11, after a tileset of ten tiles.
+TTmx AfterAnotherTileset() {
+    TTmx tmx;
+    tmx.Tilesets = R"(<tileset firstgid="1" name="other" )" + Tileset32 +
+                   R"( tilecount="10"/><tileset firstgid="11" name="mapedit" )" + Tileset32 + "/>";
+    tmx.Data = R"(<data encoding="csv">11,12,13,76,0,57</data>)";
+    return tmx;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accepted, MaptoolImportTest,
+    ::testing::Values(
+        TImportCase{"Csv", "m.tmx", TTmx().Text(), nullptr},
+        TImportCase{"Base64", "m.tmx",
+                    WithData(Base64Data("", "AQAAAAIAAAADAAAAQgAAAAAAAAAvAAAA")).Text(), nullptr},
+        TImportCase{"Zlib", "m.tmx",
+                    WithData(Base64Data("zlib", "eJxjZGBgYAJiZiB2YoAAfSAGAARcAHg=")).Text(),
+                    nullptr},
+        TImportCase{
+            "Gzip", "m.tmx",
+            WithData(Base64Data("gzip", "H4sIAAAAAAACA2NkYGBgAmJmIHZigAB9IAYAfvvr5RgAAAA=")).Text(),
+            nullptr},
+        TImportCase{
+            "Zstd", "m.tmx",
+            WithData(Base64Data("zstd", "KLUv/QRYwQAAAQAAAAIAAAADAAAAQgAAAAAAAAAvAAAARTHoRg=="))
+                .Text(),
+            nullptr},
+        TImportCase{"ExternalTsx", "m.tmx",
+                    WithTilesets(R"(<tileset firstgid="1" source="ok.tsx"/>)").Text(), nullptr},
+        TImportCase{"MapeditAfterAnotherTileset", "m.tmx", AfterAnotherTileset().Text(), nullptr},
+        TImportCase{"Json", "m.tmj", SmallJson(R"("data":[1,2,3,66,0,47])"), nullptr},
+        TImportCase{"JsonDotJson", "m.json", SmallJson(R"("data":[1,2,3,66,0,47])"), nullptr},
+        TImportCase{
+            "JsonZlib", "m.tmj",
+            SmallJson(
+                R"("encoding":"base64","compression":"zlib","data":"eJxjZGBgYAJiZiB2YoAAfSAGAARcAHg=")"),
+            nullptr},
+        TImportCase{
+            "JsonExternalTsj", "m.tmj",
+            SmallJson(R"("data":[1,2,3,66,0,47])", R"({"firstgid":1,"source":"sets/ok.tsj"})"),
+            nullptr}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, MaptoolImportTest,
+    ::testing::Values(
+        TImportCase{"Missing", "none.tmx", "", "File not found"},
+        TImportCase{"NotXml", "m.tmx", "<map",
+                    "the file is not valid XML: Error parsing start element tag at byte 3"},
+        TImportCase{"NoMap", "m.tmx", "<tileset/>", "the file has no <map> element"},
+        TImportCase{
+            "Isometric", "m.tmx",
+            WithMap(
+                R"(orientation="isometric" width="3" height="2" tilewidth="32" tileheight="32")")
+                .Text(),
+            "the map is \"isometric\", not orthogonal"},
+        TImportCase{
+            "Infinite", "m.tmx",
+            WithMap(
+                R"(orientation="orthogonal" width="3" height="2" tilewidth="32" tileheight="32" infinite="1")")
+                .Text(),
+            "the map is infinite; make it a fixed size in Tiled's map properties"},
+        TImportCase{
+            "SmallCells", "m.tmx",
+            WithMap(
+                R"(orientation="orthogonal" width="3" height="2" tilewidth="16" tileheight="16")")
+                .Text(),
+            "the map's cells are 16 x 16 pixels, not 32 x 32"},
+        TImportCase{
+            "TooWide", "m.tmx",
+            WithMap(
+                R"(orientation="orthogonal" width="129" height="2" tilewidth="32" tileheight="32")")
+                .Text(),
+            "the map is 129 x 2 cells; the editor takes 1..128 x 1..80"},
+        TImportCase{
+            "NoRows", "m.tmx",
+            WithMap(
+                R"(orientation="orthogonal" width="3" height="0" tilewidth="32" tileheight="32")")
+                .Text(),
+            "the map is 3 x 0 cells; the editor takes 1..128 x 1..80"},
+        TImportCase{
+            "SizeNotANumber", "m.tmx",
+            WithMap(
+                R"(orientation="orthogonal" width="3x" height="2" tilewidth="32" tileheight="32")")
+                .Text(),
+            "the map's width is \"3x\", not a whole number"},
+        TImportCase{
+            "TwoTileLayers", "m.tmx",
+            WithLayers(
+                R"(<layer id="2" name="B" width="3" height="2"><data encoding="csv">0,0,0,0,0,0</data></layer>)")
+                .Text(),
+            "the map has 2 tile layers; exactly one can be imported"},
+        TImportCase{
+            "ObjectLayer", "m.tmx", WithLayers(R"(<objectgroup id="2" name="Notes"/>)").Text(),
+            "the map has a layer \"Notes\" that is not a tile layer; keep only the tile layer"},
+        TImportCase{"ForeignTileset", "m.tmx",
+                    WithTilesets(R"(<tileset firstgid="1" name="mapedit" )" + Tileset32 +
+                                 R"(/><tileset firstgid="3" name="terrain" )" + Tileset32 + "/>")
+                        .Text(),
+                    "cell (3, 1) holds a tile of tileset \"terrain\"; only tiles of \"mapedit\" "
+                    "can be imported"},
+        TImportCase{"NoTileset", "m.tmx", WithTilesets("").Text(),
+                    "cell (1, 1) holds tile 1, which no tileset has"},
+        TImportCase{"Flipped", "m.tmx",
+                    WithData(R"(<data encoding="csv">1,2,3,66,0,2147483695</data>)").Text(),
+                    "cell (3, 2) is flipped or rotated; the editor has no such tiles"},
+        TImportCase{"TileBeyond66", "m.tmx",
+                    WithData(R"(<data encoding="csv">1,2,3,67,0,47</data>)").Text(),
+                    "cell (1, 2) holds tile 66 of \"mapedit\", which has tiles 0..65 only"},
+        TImportCase{"TooFewTiles", "m.tmx",
+                    WithData(R"(<data encoding="csv">1,2,3,66,0</data>)").Text(),
+                    "layer \"Map0\" holds 5 tiles; a 3 x 2 map needs 6"},
+        TImportCase{"CsvJunk", "m.tmx",
+                    WithData(R"(<data encoding="csv">1,2,x,66,0,47</data>)").Text(),
+                    "layer \"Map0\": the CSV data holds \"x,66,0,47\" where a tile id belongs"},
+        TImportCase{"XmlTiles", "m.tmx", WithData(R"(<data><tile gid="1"/></data>)").Text(),
+                    "layer \"Map0\" is stored as XML tiles; choose CSV or Base64 as the layer "
+                    "format in Tiled"},
+        TImportCase{"BrokenBase64", "m.tmx", WithData(Base64Data("", "AQAA*AAA")).Text(),
+                    "layer \"Map0\": the base64 data is broken"},
+        TImportCase{"BrokenZlib", "m.tmx", WithData(Base64Data("zlib", "AQAAAAIAAAAD")).Text(),
+                    "layer \"Map0\": the zlib data does not unpack"},
+        TImportCase{"ZlibOneTileTooMany", "m.tmx",
+                    WithData(Base64Data("zlib", "eJxjZGBgYAJiZiB2YoAAfSBmBGIABkAAeQ==")).Text(),
+                    "layer \"Map0\": the zlib data does not unpack"},
+        TImportCase{
+            "Lz4", "m.tmx", WithData(Base64Data("lz4", "AAAA")).Text(),
+            "layer \"Map0\": compression \"lz4\" is not supported (none, zlib, gzip or zstd)"},
+        TImportCase{"TilesetOutsideTheFolder", "m.tmx",
+                    WithTilesets(R"(<tileset firstgid="1" source="../ok.tsx"/>)").Text(),
+                    "tileset \"../ok.tsx\" lies outside the map's folder"},
+        TImportCase{"TilesetAbsolute", "m.tmx",
+                    WithTilesets(R"(<tileset firstgid="1" source="/etc/passwd"/>)").Text(),
+                    "tileset source \"/etc/passwd\" is not a path relative to the map"},
+        TImportCase{"TilesetMissing", "m.tmx",
+                    WithTilesets(R"(<tileset firstgid="1" source="gone.tsx"/>)").Text(),
+                    "tileset \"gone.tsx\": File not found"},
+        TImportCase{
+            "NotJson", "m.tmj", "{\"width\":",
+            "the file is not valid JSON: parse error at line 1, column 10: syntax error while "
+            "parsing value - unexpected end of input; expected '[', '{', or a literal"},
+        TImportCase{"JsonDataNotAList", "m.tmj", SmallJson(R"("data":"1,2,3")"),
+                    "layer \"Map0\"'s data is not a list of tile ids"},
+        TImportCase{"JsonNegativeTile", "m.tmj", SmallJson(R"("data":[1,2,3,66,0,-1])"),
+                    "layer \"Map0\"'s data holds -1 where a tile id belongs"},
+        TImportCase{"JsonWidthText", "m.tmj",
+                    SmallJson(R"("data":[1])")
+                        .replace(SmallJson("").find("\"width\":3"), 9, "\"width\":\"3\""),
+                    "the map's width is not a whole number"},
+        TImportCase{
+            "JsonImageLayer", "m.tmj",
+            SmallJson(R"("data":[1,2,3,66,0,47]},{"type":"imagelayer","name":"Sky")"),
+            "the map has a layer \"Sky\" that is not a tile layer; keep only the tile layer"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(MaptoolTest, ImportRefusesAFifoAtOnceAndAFolderThatCannotTakeThePair) {
+    ASSERT_EQ(::mkfifo((Folder / "pipe.tmx").c_str(), 0600), 0);
+    const TRun fifo = Maptool(Folder, {"import", "pipe.tmx"});
+    EXPECT_EQ(fifo.Status, 1);
+    EXPECT_EQ(fifo.Err, "maptool: pipe.tmx: not a regular file\n");
+
+    WriteBytes(Folder / "m.tmx", TTmx().Text());
+    const TRun missing = Maptool(Folder, {"import", "m.tmx", "--dir", "no/such/folder"});
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_EQ(missing.Err, "maptool: cannot write the map in no/such/folder: Invalid filename\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Info
+
+TEST_F(MaptoolTest, InfoReportsObjectsUnknownCodesAndPlayerStarts) {
+    WriteTestPair(Folder.Path(), MakeMap(5, 3, {1, 1, 36, 0, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 300}));
+    const TRun text = Maptool(Folder, {"info"});
+    ASSERT_EQ(text.Status, 0) << text.Err;
+    EXPECT_EQ(text.Out, "size: 5 x 3 cells, 5 of 15 occupied\n"
+                        "objects:\n"
+                        "       2  bricks (code 1)\n"
+                        "       1  player I (code 36)\n"
+                        "codes without an object:\n"
+                        "  code 50 in 1 cell: (5, 1)\n"
+                        "  code 300 in 1 cell: (5, 3)\n"
+                        "notes:\n"
+                        "  no player II start\n");
+
+    const TRun json = Maptool(Folder, {"info", "--json", "--dir", Folder.Path().string()});
+    ASSERT_EQ(json.Status, 0) << json.Err;
+    const nlohmann::json report = nlohmann::json::parse(json.Out);
+    EXPECT_EQ(report["width"], 5);
+    EXPECT_EQ(report["objects"][1]["name"], "player I");
+    EXPECT_EQ(report["codes_without_object"][1]["cells"], nlohmann::json::parse("[[5,3]]"));
+    EXPECT_EQ(report["notes"], nlohmann::json::parse(R"(["no player II start"])"));
+}
+
+TEST_F(MaptoolTest, InfoFailsOnlyWhenThePairCannotBeRead) {
+    WriteBytes(Folder / "Map0.inf", "0\r\n20\r\n");
+    const TRun run = Maptool(Folder, {"info"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "maptool: cannot read the map in the current folder: Invalid map size\n");
+}
+
+} // namespace
+} // namespace mapedit::testing
