@@ -39,8 +39,9 @@ struct TMapLoadResult {
     std::string Message;
 };
 
-// The system calls a save makes, one pointer each, so that tests can make any of them fail
-// or end the process at that step. Members left out of an initialiser are the system's.
+// The system calls a save (and the repair of an interrupted one) makes to change files, one
+// pointer each, so that tests can make any of them fail or end the process at that step.
+// Members left out of an initialiser are the system's.
 ssize_t SystemWrite(int fd, const void* data, std::size_t size);
 int SystemFsync(int fd);
 int SystemRename(const char* from, const char* to, unsigned flags);
@@ -80,7 +81,8 @@ TMapLoadResult ParseMapPair(std::string_view inf, std::string_view nlr);
 // Reads the pair from `folder` without touching any editor state. An interrupted save found
 // there is finished or undone first (see RecoverMapFiles); where that is impossible (a
 // read-only folder) the load is refused rather than read a mixed pair. Files that are not
-// regular files (FIFO, socket, device, folder) are refused at once, without blocking.
+// regular files (FIFO, socket, device, folder) are refused at once, without blocking. `io` is
+// what that repair uses.
 TMapLoadResult ReadMapFiles(const std::filesystem::path& folder,
                             const TFileIo& io = TFileIo::System());
 

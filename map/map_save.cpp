@@ -168,11 +168,13 @@ std::string TempPrefix(std::string_view base) {
 
 bool IsTempNameOf(std::string_view name, std::string_view base) {
     const std::string prefix = TempPrefix(base);
-    if (name.size() != prefix.size() + TempRandomLength || name.substr(0, prefix.size()) != prefix) {
+    if (name.size() != prefix.size() + TempRandomLength ||
+        name.substr(0, prefix.size()) != prefix) {
         return false;
     }
     for (const char c : name.substr(prefix.size())) {
-        const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool alnum =
+            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         if (!alnum) {
             return false;
         }
@@ -398,8 +400,7 @@ bool PutBack(const fs::path& target, const std::string& bytes, const struct stat
 // Undoes a first rename after the second failed; false when the old "Map0.inf" cannot be had
 // back (then the journal stays, for a later recovery).
 bool UndoInf(const TCommit& commit, std::optional<TInfMove> move,
-             const std::optional<std::pair<std::string, struct stat>>& oldInf,
-             const TFileIo& io) {
+             const std::optional<std::pair<std::string, struct stat>>& oldInf, const TFileIo& io) {
     if (!move) {
         // A recovery found "Map0.inf" replaced already: its temporary keeps the old one.
         if (Exists(commit.InfTemp)) {
@@ -510,7 +511,8 @@ bool RecoverInterruptedSave(const fs::path& folder, const TFileIo& io, std::stri
     commit.InfTemp = targets.Inf.parent_path() / journal->Inf.Temp;
     commit.NlrTemp = targets.Nlr.parent_path() / journal->Nlr.Temp;
     commit.Journal = journalPath;
-    commit.Folders = DistinctFolders({folder, targets.Inf.parent_path(), targets.Nlr.parent_path()});
+    commit.Folders =
+        DistinctFolders({folder, targets.Inf.parent_path(), targets.Nlr.parent_path()});
     commit.OldInf = journal->OldInf;
 
     if (!Exists(commit.NlrTemp)) {
@@ -671,8 +673,7 @@ bool PutBack(const fs::path& target, const std::string& bytes, const struct stat
     TTempFile temp(io);
     std::string ignored;
     if (!temp.Create(target.parent_path(), MapInfName, ignored) ||
-        !temp.Write(bytes, &info, TargetMode(&info), ignored) ||
-        !temp.Rename(target, 0, ignored)) {
+        !temp.Write(bytes, &info, TargetMode(&info), ignored) || !temp.Rename(target, 0, ignored)) {
         return false;
     }
     temp.Release();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -206,8 +207,8 @@ protected:
             fs::create_directory(folder.Path() / "levels");
             inf = folder.Path() / "levels" / "a.inf";
             nlr = folder.Path() / "levels" / "a.nlr";
-            fs::create_symlink("levels/a.inf", folder.Inf());   // relative
-            fs::create_symlink(nlr, folder.Nlr());              // absolute
+            fs::create_symlink("levels/a.inf", folder.Inf()); // relative
+            fs::create_symlink(nlr, folder.Nlr());            // absolute
         }
         WriteBytes(inf, EncodeMapInf(128, 80));
         WriteBytes(nlr, EncodeMapNlr(128, 80, m_old));
@@ -612,13 +613,14 @@ TEST_P(OddMapFile, SaveRefusesAndLeavesItAlone) {
     EXPECT_EQ(FolderListing(folder), ThePairOnly);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, OddMapFile,
-    ::testing::Values(TOddCase{"FifoAsInf", TOddFile::Fifo, true},
-                      TOddCase{"FifoAsNlr", TOddFile::Fifo, false},
-                      TOddCase{"SocketAsNlr", TOddFile::Socket, false},
-                      TOddCase{"DeviceAsInf", TOddFile::Device, true}),
-    [](const ::testing::TestParamInfo<TOddCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, OddMapFile,
+                         ::testing::Values(TOddCase{"FifoAsInf", TOddFile::Fifo, true},
+                                           TOddCase{"FifoAsNlr", TOddFile::Fifo, false},
+                                           TOddCase{"SocketAsNlr", TOddFile::Socket, false},
+                                           TOddCase{"DeviceAsInf", TOddFile::Device, true}),
+                         [](const ::testing::TestParamInfo<TOddCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // The working folder removed
