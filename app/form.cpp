@@ -22,6 +22,9 @@ TForm1::TForm1(IPlatform& platform, const TPictureSet& pictures, std::filesystem
         m_captions[i] = m_platform.RenderText(MenuButtons[i].Caption);
     }
     FormCreate();
+    // A save that a crash interrupted is finished or undone before anything reads the pair. The
+    // map in memory is not touched; should the repair fail, the next load or save says why.
+    RecoverMapFiles(m_mapFolder);
 }
 
 void TForm1::FormCreate() {

@@ -1,5 +1,5 @@
 #pragma once
-#include "map/map_state.h"
+#include "map/map_grid.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -39,10 +39,20 @@ struct TMapLoadResult {
     std::string Message;
 };
 
-// The system calls a save makes that can run out of room; tests swap them for failing ones.
+// The system calls a save (and the repair of an interrupted one) makes to change files, one
+// pointer each, so that tests can make any of them fail or end the process at that step.
+// Members left out of an initialiser are the system's.
+ssize_t SystemWrite(int fd, const void* data, std::size_t size);
+int SystemFsync(int fd);
+int SystemRename(const char* from, const char* to, unsigned flags);
+int SystemUnlink(const char* path);
+
 struct TFileIo {
-    ssize_t (*Write)(int fd, const void* data, std::size_t size);
-    int (*Fsync)(int fd);
+    ssize_t (*Write)(int fd, const void* data, std::size_t size) = &SystemWrite;
+    int (*Fsync)(int fd) = &SystemFsync;
+    // rename(2) with the flags of renameat2(2): 0, RENAME_NOREPLACE or RENAME_EXCHANGE.
+    int (*Rename)(const char* from, const char* to, unsigned flags) = &SystemRename;
+    int (*Unlink)(const char* path) = &SystemUnlink;
     static TFileIo System();
 };
 
@@ -60,20 +70,39 @@ struct TMapSize {
 };
 std::optional<TMapSize> ParseMapInf(std::string_view text, std::string& message);
 
+// Checks a size read from "Map0.inf": fails with "Invalid map size" outside 1..128 x 1..80.
+std::optional<TMapSize> ParseMapSize(std::string_view inf, std::string& message);
+
 // Checks a size and decodes the codes of a pair already read into memory. Fails with "Invalid
 // map size" outside 1..128 x 1..80 and "Read beyond end of file" for too few bytes; extra bytes
 // are ignored.
 TMapLoadResult ParseMapPair(std::string_view inf, std::string_view nlr);
 
-// Reads the pair from `folder` without touching any editor state.
-TMapLoadResult ReadMapFiles(const std::filesystem::path& folder);
+// Reads the pair from `folder` without touching any editor state. An interrupted save found
+// there is finished or undone first (see RecoverMapFiles); where that is impossible (a
+// read-only folder) the load is refused rather than read a mixed pair. Files that are not
+// regular files (FIFO, socket, device, folder) are refused at once, without blocking. `io` is
+// what that repair uses.
+TMapLoadResult ReadMapFiles(const std::filesystem::path& folder,
+                            const TFileIo& io = TFileIo::System());
 
-// Writes the pair into `folder`, all or nothing: both targets are checked first, the new
-// contents go to temporary files in the same folder, are flushed, then renamed over the pair.
-// On failure the old pair is as it was and no temporary file remains.
+// Writes the pair into `folder`, all or nothing, whole after a crash at any instant: both
+// targets are checked first; the new contents go to temporary files beside the targets (a
+// symbolic link is followed to its target and stays a link), are flushed, then renamed over
+// the pair, the two renames made one recoverable step by a journal. A replaced file keeps its
+// 0777 permission bits and, where the process may, its owner and group. On failure the old
+// pair is as it was and no temporary file remains.
 TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int height,
                              const TMapGrid<std::uint16_t>& codes,
                              const TFileIo& io = TFileIo::System());
+
+// Finishes or undoes a save in `folder` that was interrupted by a crash, and removes the
+// temporary files such a save left; the map pair is then one whole map, the old or the new.
+// Touches nothing else: no editor state, no file the editor did not create. Ok when there was
+// nothing to do. ReadMapFiles and WriteMapFiles do this themselves first; the editor calls it
+// once at start-up for its working folder.
+TMapFileResult RecoverMapFiles(const std::filesystem::path& folder,
+                               const TFileIo& io = TFileIo::System());
 
 // The user's message for a failed file operation with this errno.
 std::string FileErrorMessage(int error);

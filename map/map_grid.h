@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstddef>
+
+namespace mapedit {
+
+constexpr int MaxMapWidth = 128;
+constexpr int MaxMapHeight = 80;
+
+// A fixed 128 x 80 grid indexed [column, row], both counted from 1.
+template <typename T> class TMapGrid {
+public:
+    TMapGrid() { m_cells.fill(T{}); }
+    T& operator()(int column, int row) { return m_cells[Index(column, row)]; }
+    const T& operator()(int column, int row) const { return m_cells[Index(column, row)]; }
+    void Fill(const T& value) { m_cells.fill(value); }
+
+private:
+    static std::size_t Index(int column, int row) {
+        assert(column >= 1 && column <= MaxMapWidth && row >= 1 && row <= MaxMapHeight &&
+               "cell outside the grid");
+        return static_cast<std::size_t>(row - 1) * MaxMapWidth +
+               static_cast<std::size_t>(column - 1);
+    }
+    std::array<T, static_cast<std::size_t>(MaxMapWidth) * MaxMapHeight> m_cells;
+};
+
+} // namespace mapedit

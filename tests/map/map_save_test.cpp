@@ -1,0 +1,777 @@
+#include "map/map_files.h"
+#include "map_files_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <linux/fs.h>
+#include <optional>
+#include <set>
+#include <string>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+// Sections: fixtures - a crash or a failure at every step - modes and owners - files that are
+// not regular files - the working folder removed - symbolic links - what the save leaves alone
+
+namespace mapedit::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------------------------
+// Fixtures
+
+TMapData MapOf(int width, int height, const TMapGrid<std::uint16_t>& grid) {
+    TMapLoadResult parsed =
+        ParseMapPair(EncodeMapInf(width, height), EncodeMapNlr(width, height, grid));
+    return *parsed.Map;
+}
+
+bool SameMap(const TMapData& a, const TMapData& b) {
+    return a.Width == b.Width && a.Height == b.Height && a.Codes == b.Codes;
+}
+
+std::string Describe(const TMapLoadResult& result) {
+    if (!result.Map) {
+        return "no map: " + result.Message;
+    }
+    return std::to_string(result.Map->Width) + " x " + std::to_string(result.Map->Height);
+}
+
+// Runs `work` in a child process that reports a line of text back, and gives that text, or
+// nullopt when the child did not end by itself within `seconds` (it is then killed).
+std::optional<std::string> InChild(const std::function<std::string()>& work, unsigned seconds) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return std::nullopt;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        ::alarm(seconds);
+        const std::string text = work();
+        [[maybe_unused]] const ssize_t wrote = ::write(pipeFds[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string text;
+    char chunk[256];
+    ssize_t got;
+    while ((got = ::read(pipeFds[0], chunk, sizeof chunk)) > 0) {
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// Sets or clears an inode flag (append-only, immutable) as chattr does; false where the file
+// system or the process cannot.
+bool SetInodeFlag(const fs::path& path, int flag, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | flag) : (flags & ~flag);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A crash or a failure at every step
+
+// A seam that counts the save's system calls and, at a chosen one, ends the process before or
+// after making it, or fails it. Optionally it behaves as a file system that cannot exchange two
+// files (then rollback has neither exchange nor link).
+enum class TAt { Before, After, Fail };
+
+struct TStepPlan {
+    int Step = -1;
+    TAt At = TAt::Before;
+    bool NoExchange = false;
+    int Calls = 0;
+    bool Reached = false;
+};
+
+TStepPlan Steps;
+constexpr int KilledStatus = 42;
+
+// True for the chosen call, which is then ended or failed as planned (before it is made).
+bool ArriveAt() {
+    if (Steps.Calls++ != Steps.Step) {
+        return false;
+    }
+    Steps.Reached = true;
+    if (Steps.At == TAt::Before) {
+        ::_exit(KilledStatus);
+    }
+    return true;
+}
+
+int Finish(bool chosen, int result) {
+    if (chosen && Steps.At == TAt::After) {
+        ::_exit(KilledStatus);
+    }
+    return result;
+}
+
+ssize_t StepWrite(int fd, const void* data, std::size_t size) {
+    const bool chosen = ArriveAt();
+    if (chosen && Steps.At == TAt::Fail) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const ssize_t wrote = ::write(fd, data, size);
+    if (chosen && Steps.At == TAt::After) {
+        ::_exit(KilledStatus);
+    }
+    return wrote;
+}
+
+int StepFsync(int fd) {
+    const bool chosen = ArriveAt();
+    if (chosen && Steps.At == TAt::Fail) {
+        errno = EIO;
+        return -1;
+    }
+    return Finish(chosen, ::fsync(fd));
+}
+
+int StepRename(const char* from, const char* to, unsigned flags) {
+    const bool chosen = ArriveAt();
+    if (chosen && Steps.At == TAt::Fail) {
+        errno = EIO;
+        return -1;
+    }
+    if (Steps.NoExchange && (flags & (RENAME_EXCHANGE | RENAME_NOREPLACE)) != 0) {
+        errno = EINVAL;
+        return Finish(chosen, -1);
+    }
+    return Finish(chosen, SystemRename(from, to, flags));
+}
+
+int StepUnlink(const char* path) {
+    const bool chosen = ArriveAt();
+    if (chosen && Steps.At == TAt::Fail) {
+        errno = EIO;
+        return -1;
+    }
+    return Finish(chosen, ::unlink(path));
+}
+
+const TFileIo StepIo{&StepWrite, &StepFsync, &StepRename, &StepUnlink};
+
+enum class TLayout { OldPair, FreshFolder, Symlinks };
+
+struct TCrashCase {
+    const char* Name;
+    TLayout Layout;
+    bool NoExchange;
+};
+
+class SaveInterrupted : public ::testing::TestWithParam<TCrashCase> {
+protected:
+    // The folder as the case starts it: an old 128 x 80 pair (through links into "levels" for
+    // the symbolic-link case), or nothing.
+    void Prepare(const TTempFolder& folder) {
+        if (GetParam().Layout == TLayout::FreshFolder) {
+            return;
+        }
+        fs::path inf = folder.Inf();
+        fs::path nlr = folder.Nlr();
+        if (GetParam().Layout == TLayout::Symlinks) {
+            fs::create_directory(folder.Path() / "levels");
+            inf = folder.Path() / "levels" / "a.inf";
+            nlr = folder.Path() / "levels" / "a.nlr";
+            fs::create_symlink("levels/a.inf", folder.Inf()); // relative
+            fs::create_symlink(nlr, folder.Nlr());            // absolute
+        }
+        WriteBytes(inf, EncodeMapInf(128, 80));
+        WriteBytes(nlr, EncodeMapNlr(128, 80, m_old));
+    }
+
+    // Only the pair (and the links' folder with its two targets) is in the folder.
+    void ExpectNothingElse(const TTempFolder& folder) {
+        if (GetParam().Layout == TLayout::Symlinks) {
+            EXPECT_EQ(FolderListing(folder.Path()),
+                      (std::set<std::string>{"Map0.inf", "Map0.nlr", "levels"}));
+            EXPECT_EQ(FolderListing(folder.Path() / "levels"),
+                      (std::set<std::string>{"a.inf", "a.nlr"}));
+            EXPECT_TRUE(fs::is_symlink(folder.Inf()));
+            EXPECT_TRUE(fs::is_symlink(folder.Nlr()));
+        } else {
+            EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
+        }
+    }
+
+    // A fresh load gives exactly the old map or the new one, never a mix; in a fresh folder,
+    // nothing or the new one.
+    void ExpectOldOrNew(const TTempFolder& folder, bool mustBeOld) {
+        const TMapLoadResult loaded = ReadMapFiles(folder.Path());
+        if (GetParam().Layout == TLayout::FreshFolder && !loaded.Map) {
+            EXPECT_EQ(loaded.Message, "File not found");
+            return;
+        }
+        ASSERT_TRUE(loaded.Map) << loaded.Message;
+        const bool isOld = SameMap(*loaded.Map, MapOf(128, 80, m_old));
+        const bool isNew = SameMap(*loaded.Map, MapOf(32, 20, m_new));
+        EXPECT_TRUE(isOld || isNew) << "a mixed map loaded: " << Describe(loaded);
+        if (mustBeOld) {
+            EXPECT_TRUE(isOld || GetParam().Layout == TLayout::FreshFolder)
+                << "a failed save changed the map";
+        }
+    }
+
+    // The next save writes a third map and leaves nothing else behind.
+    void ExpectNextSaveClean(const TTempFolder& folder) {
+        const TMapFileResult saved = WriteMapFiles(folder.Path(), 64, 40, m_third);
+        ASSERT_TRUE(saved.Ok) << saved.Message;
+        const TMapLoadResult loaded = ReadMapFiles(folder.Path());
+        ASSERT_TRUE(loaded.Map) << loaded.Message;
+        EXPECT_TRUE(SameMap(*loaded.Map, MapOf(64, 40, m_third)));
+        ExpectNothingElse(folder);
+    }
+
+    // Whether the raw files on disk hold the new size beside the old codes.
+    bool Mixed(const TTempFolder& folder) {
+        return ReadBytes(folder.Inf()) == EncodeMapInf(32, 20) &&
+               ReadBytes(folder.Nlr()) != EncodeMapNlr(32, 20, m_new);
+    }
+
+    // The number of calls a whole save makes.
+    int CountCalls() {
+        TTempFolder folder;
+        Prepare(folder);
+        Steps = {};
+        Steps.NoExchange = GetParam().NoExchange;
+        EXPECT_TRUE(WriteMapFiles(folder.Path(), 32, 20, m_new, StepIo).Ok);
+        return Steps.Calls;
+    }
+
+    const TMapGrid<std::uint16_t> m_old = PatternGrid();
+    const TMapGrid<std::uint16_t> m_new = GridWith({{1, 1, 5}, {32, 20, 46}});
+    const TMapGrid<std::uint16_t> m_third = GridWith({{64, 40, 300}});
+};
+
+TEST_P(SaveInterrupted, ACrashAtAnyStepLeavesTheOldMapOrTheNew) {
+    const int calls = CountCalls();
+    ASSERT_GT(calls, 8);
+    int mixedOnDisk = 0;
+    for (int step = 0; step < calls; ++step) {
+        for (const TAt at : {TAt::Before, TAt::After}) {
+            SCOPED_TRACE("killed " + std::string(at == TAt::Before ? "before" : "after") +
+                         " call " + std::to_string(step));
+            TTempFolder folder;
+            Prepare(folder);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                Steps = {};
+                Steps.Step = step;
+                Steps.At = at;
+                Steps.NoExchange = GetParam().NoExchange;
+                WriteMapFiles(folder.Path(), 32, 20, m_new, StepIo);
+                ::_exit(Steps.Reached ? 1 : 2);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == KilledStatus)
+                << "the save did not stop at the step";
+            mixedOnDisk += Mixed(folder) ? 1 : 0;
+            ExpectOldOrNew(folder, false);
+            ExpectNextSaveClean(folder);
+        }
+    }
+    // The crashes did hit the moment between the two renames, which the journal mends.
+    if (GetParam().Layout != TLayout::FreshFolder) {
+        EXPECT_GT(mixedOnDisk, 0);
+    }
+}
+
+TEST_P(SaveInterrupted, AFailureAtAnyStepLeavesTheOldMapOrTheNew) {
+    const int calls = CountCalls();
+    for (int step = 0; step < calls; ++step) {
+        SCOPED_TRACE("call " + std::to_string(step) + " fails");
+        TTempFolder folder;
+        Prepare(folder);
+        Steps = {};
+        Steps.Step = step;
+        Steps.At = TAt::Fail;
+        Steps.NoExchange = GetParam().NoExchange;
+        const TMapFileResult result = WriteMapFiles(folder.Path(), 32, 20, m_new, StepIo);
+        EXPECT_TRUE(Steps.Reached);
+        ExpectOldOrNew(folder, !result.Ok);
+        if (!result.Ok && GetParam().Layout == TLayout::FreshFolder) {
+            EXPECT_EQ(FolderListing(folder.Path()), std::set<std::string>{});
+        } else if (!result.Ok) {
+            ExpectNothingElse(folder);
+        }
+        ExpectNextSaveClean(folder);
+    }
+}
+
+TEST_P(SaveInterrupted, ARepairThatCannotBeMadeRefusesTheLoad) {
+    // Killed right after the first rename of the pair: the new size beside the old codes.
+    TTempFolder folder;
+    Prepare(folder);
+    const int calls = CountCalls();
+    int step = 0;
+    for (; step < calls; ++step) {
+        TTempFolder probe;
+        Prepare(probe);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            Steps = {};
+            Steps.Step = step;
+            Steps.At = TAt::After;
+            Steps.NoExchange = GetParam().NoExchange;
+            WriteMapFiles(probe.Path(), 32, 20, m_new, StepIo);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (Mixed(probe) || (GetParam().Layout == TLayout::FreshFolder && fs::exists(probe.Inf()) &&
+                             !fs::exists(probe.Nlr()))) {
+            break;
+        }
+    }
+    ASSERT_LT(step, calls) << "no step leaves the first file renamed and not the second";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Steps = {};
+        Steps.Step = step;
+        Steps.At = TAt::After;
+        Steps.NoExchange = GetParam().NoExchange;
+        WriteMapFiles(folder.Path(), 32, 20, m_new, StepIo);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+
+    // A folder where nothing can be renamed or removed (read-only): the load is refused.
+    const TFileIo readOnly{&SystemWrite, &SystemFsync,
+                           [](const char*, const char*, unsigned) {
+                               errno = EROFS;
+                               return -1;
+                           },
+                           [](const char*) {
+                               errno = EROFS;
+                               return -1;
+                           }};
+    const TMapLoadResult refused = ReadMapFiles(folder.Path(), readOnly);
+    EXPECT_FALSE(refused.Map) << Describe(refused);
+    EXPECT_EQ(refused.Message, "File access denied");
+
+    // Once the folder may be written, the editor's start-up call mends it.
+    const TMapFileResult recovered = RecoverMapFiles(folder.Path());
+    EXPECT_TRUE(recovered.Ok) << recovered.Message;
+    ExpectNothingElse(folder);
+    const TMapLoadResult loaded = ReadMapFiles(folder.Path());
+    ASSERT_TRUE(loaded.Map) << loaded.Message;
+    EXPECT_TRUE(SameMap(*loaded.Map, MapOf(32, 20, m_new))) << Describe(loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SaveInterrupted,
+    ::testing::Values(TCrashCase{"OverAnOldPair", TLayout::OldPair, false},
+                      TCrashCase{"IntoAFreshFolder", TLayout::FreshFolder, false},
+                      TCrashCase{"ThroughSymbolicLinks", TLayout::Symlinks, false},
+                      TCrashCase{"OverAnOldPairWithoutExchange", TLayout::OldPair, true}),
+    [](const ::testing::TestParamInfo<TCrashCase>& info) { return std::string(info.param.Name); });
+
+// Without an exchange (and never with link()), a failed second rename still puts the old
+// "Map0.inf" back.
+TEST(MapFileSaving, FailedSecondRenameWithoutExchangePutsTheOldInfBack) {
+    TTempFolder folder;
+    WriteOldPair(folder);
+    fs::permissions(folder.Inf(), fs::perms::owner_read | fs::perms::owner_write |
+                                      fs::perms::group_read | fs::perms::group_write);
+    const std::string oldInf = ReadBytes(folder.Inf());
+    const std::string oldNlr = ReadBytes(folder.Nlr());
+    // The renames: journal, "Map0.inf", "Map0.nlr": the third fails.
+    static int renames;
+    renames = 0;
+    const TFileIo io{&SystemWrite, &SystemFsync,
+                     [](const char* from, const char* to, unsigned flags) {
+                         if ((flags & (RENAME_EXCHANGE | RENAME_NOREPLACE)) != 0) {
+                             errno = EINVAL;
+                             return -1;
+                         }
+                         if (++renames == 3) {
+                             errno = EXDEV;
+                             return -1;
+                         }
+                         return ::rename(from, to);
+                     },
+                     &SystemUnlink};
+    const TMapFileResult result = WriteMapFiles(folder.Path(), 32, 20, PatternGrid(), io);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Message, "I/O error " + std::to_string(EXDEV));
+    EXPECT_EQ(ReadBytes(folder.Inf()), oldInf);
+    EXPECT_EQ(ReadBytes(folder.Nlr()), oldNlr);
+    EXPECT_EQ(fs::status(folder.Inf()).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::group_write);
+    EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
+}
+
+TEST(MapFileRecovery, NothingToDoIsFine) {
+    TTempFolder folder;
+    EXPECT_TRUE(RecoverMapFiles(folder.Path()).Ok);
+    EXPECT_TRUE(RecoverMapFiles(folder.Path() / "no-such-folder").Ok);
+    WriteOldPair(folder);
+    const TFileStamp inf = Stamp(folder.Inf());
+    EXPECT_TRUE(RecoverMapFiles(folder.Path()).Ok);
+    ExpectUnchanged(folder.Inf(), inf);
+    EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
+}
+
+// A journal this process did not write and may not trust is neither acted on nor removed.
+TEST(MapFileRecovery, AJournalOfAnotherUserIsRefusedAndKept) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give the journal to another user";
+    }
+    TTempFolder folder;
+    WriteOldPair(folder);
+    const fs::path journal = folder.Path() / ".Map0.journal";
+    WriteBytes(journal, "planted\n");
+    ASSERT_EQ(::chown(journal.c_str(), 12345, 12345), 0);
+    const TFileStamp inf = Stamp(folder.Inf());
+
+    const TMapLoadResult loaded = ReadMapFiles(folder.Path());
+    EXPECT_FALSE(loaded.Map);
+    EXPECT_EQ(loaded.Message, "File access denied");
+    const TMapFileResult saved = WriteMapFiles(folder.Path(), 32, 20, GridWith({}));
+    EXPECT_FALSE(saved.Ok);
+    EXPECT_EQ(saved.Message, "File access denied");
+    ExpectUnchanged(folder.Inf(), inf);
+    EXPECT_EQ(ReadBytes(journal), "planted\n");
+}
+
+TEST(MapFileRecovery, ADamagedJournalIsAnIoErrorAndKept) {
+    TTempFolder folder;
+    WriteOldPair(folder);
+    const fs::path journal = folder.Path() / ".Map0.journal";
+    WriteBytes(journal, "mapedit save journal 1\ninf .Map0.inf.mapedit-abc");
+    const TMapLoadResult loaded = ReadMapFiles(folder.Path());
+    EXPECT_FALSE(loaded.Map);
+    EXPECT_EQ(loaded.Message, "I/O error " + std::to_string(EIO));
+    EXPECT_TRUE(fs::exists(journal));
+}
+
+TEST(MapFileLocking, ALoadDoesNotWaitForeverOnAFolderLockedElsewhere) {
+    TTempFolder folder;
+    WriteOldPair(folder);
+    const int fd = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const TMapLoadResult loaded = ReadMapFiles(folder.Path());
+    ::close(fd);
+    EXPECT_FALSE(loaded.Map);
+    EXPECT_EQ(loaded.Message, "I/O error " + std::to_string(EWOULDBLOCK));
+    EXPECT_TRUE(ReadMapFiles(folder.Path()).Map);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Modes and owners
+
+TEST(MapFileSaving, SetuidSetgidAndStickyBitsAreDropped) {
+    TTempFolder folder;
+    WriteOldPair(folder);
+    ASSERT_EQ(::chmod(folder.Nlr().c_str(), 04755), 0);
+    ASSERT_EQ(::chmod(folder.Inf().c_str(), 03664), 0);
+    ASSERT_TRUE(WriteMapFiles(folder.Path(), 32, 20, GridWith({})).Ok);
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.Nlr().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+    ASSERT_EQ(::stat(folder.Inf().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+}
+
+TEST(MapFileSaving, RootKeepsTheOwnerAndGroupOfAnotherUsersPair) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file to another user";
+    }
+    TTempFolder folder;
+    WriteOldPair(folder);
+    ASSERT_EQ(::chown(folder.Inf().c_str(), 12345, 12346), 0);
+    ASSERT_EQ(::chown(folder.Nlr().c_str(), 12345, 12345), 0);
+    ASSERT_EQ(::chmod(folder.Nlr().c_str(), 04640), 0);
+    ASSERT_TRUE(WriteMapFiles(folder.Path(), 32, 20, GridWith({{1, 1, 1}})).Ok);
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.Inf().c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 12345u);
+    EXPECT_EQ(info.st_gid, 12346u);
+    ASSERT_EQ(::stat(folder.Nlr().c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 12345u);
+    EXPECT_EQ(info.st_gid, 12345u);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadBytes(folder.Inf()), "32\r\n20\r\n");
+    EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files that are not regular files
+
+enum class TOddFile { Fifo, Socket, Device };
+
+struct TOddCase {
+    const char* Name;
+    TOddFile Kind;
+    bool Inf; // which file of the pair is odd
+};
+
+class OddMapFile : public ::testing::TestWithParam<TOddCase> {
+protected:
+    void SetUp() override {
+        WriteOldPair(m_folder);
+        const fs::path odd = GetParam().Inf ? m_folder.Inf() : m_folder.Nlr();
+        fs::remove(odd);
+        switch (GetParam().Kind) {
+        case TOddFile::Fifo:
+            ASSERT_EQ(::mkfifo(odd.c_str(), 0644), 0);
+            break;
+        case TOddFile::Socket: {
+            m_socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(odd.string().size(), sizeof address.sun_path);
+            std::strcpy(address.sun_path, odd.c_str());
+            ASSERT_EQ(::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            ASSERT_EQ(::listen(m_socket, 1), 0);
+            break;
+        }
+        case TOddFile::Device:
+            fs::create_symlink("/dev/zero", odd);
+            break;
+        }
+    }
+    void TearDown() override {
+        if (m_socket >= 0) {
+            ::close(m_socket);
+        }
+    }
+    TTempFolder m_folder;
+    int m_socket = -1;
+};
+
+TEST_P(OddMapFile, LoadRefusesAtOnce) {
+    const fs::path folder = m_folder.Path();
+    const std::optional<std::string> message = InChild(
+        [&folder] {
+            const TMapLoadResult result = ReadMapFiles(folder);
+            return result.Map ? std::string("loaded") : result.Message;
+        },
+        5);
+    ASSERT_TRUE(message) << "the load blocked or crashed";
+    EXPECT_EQ(*message, "I/O error " + std::to_string(EINVAL));
+}
+
+TEST_P(OddMapFile, SaveRefusesAndLeavesItAlone) {
+    const fs::path folder = m_folder.Path();
+    const fs::path odd = GetParam().Inf ? m_folder.Inf() : m_folder.Nlr();
+    const fs::path other = GetParam().Inf ? m_folder.Nlr() : m_folder.Inf();
+    const TFileStamp otherBefore = Stamp(other);
+    struct stat before {};
+    ASSERT_EQ(::lstat(odd.c_str(), &before), 0);
+    const std::optional<std::string> message = InChild(
+        [&folder] {
+            const TMapFileResult result = WriteMapFiles(folder, 32, 20, GridWith({}));
+            return result.Ok ? std::string("saved") : result.Message;
+        },
+        5);
+    ASSERT_TRUE(message) << "the save blocked or crashed";
+    EXPECT_EQ(*message, "I/O error " + std::to_string(EINVAL));
+    struct stat after {};
+    ASSERT_EQ(::lstat(odd.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    ExpectUnchanged(other, otherBefore);
+    EXPECT_EQ(FolderListing(folder), ThePairOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddMapFile,
+                         ::testing::Values(TOddCase{"FifoAsInf", TOddFile::Fifo, true},
+                                           TOddCase{"FifoAsNlr", TOddFile::Fifo, false},
+                                           TOddCase{"SocketAsNlr", TOddFile::Socket, false},
+                                           TOddCase{"DeviceAsInf", TOddFile::Device, true}),
+                         [](const ::testing::TestParamInfo<TOddCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// The working folder removed
+
+TEST(MapFileFolders, AWorkingFolderRemovedIsAnInvalidFilename) {
+    TTempFolder folder;
+    WriteOldPair(folder);
+    const fs::path path = folder.Path();
+    const std::optional<std::string> messages = InChild(
+        [&path] {
+            if (::chdir(path.c_str()) != 0) {
+                return std::string("chdir failed");
+            }
+            fs::remove_all(path);
+            const TMapLoadResult loaded = ReadMapFiles(".");
+            const TMapFileResult saved = WriteMapFiles(".", 32, 20, GridWith({}));
+            const TMapFileResult recovered = RecoverMapFiles(".");
+            return (loaded.Map ? std::string("loaded") : loaded.Message) + "|" +
+                   (saved.Ok ? std::string("saved") : saved.Message) + "|" +
+                   (recovered.Ok ? "ok" : recovered.Message);
+        },
+        5);
+    ASSERT_TRUE(messages);
+    EXPECT_EQ(*messages, "Invalid filename|Invalid filename|ok");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Symbolic links
+
+TEST(MapFileLinks, ASymlinkedPairStaysLinkedAndTheTargetsGetTheBytes) {
+    TTempFolder folder;
+    const fs::path levels = folder.Path() / "levels";
+    const fs::path deeper = folder.Path() / "elsewhere";
+    fs::create_directories(levels);
+    fs::create_directories(deeper);
+    WriteBytes(levels / "one.inf", "64\r\n40\r\n");
+    WriteBytes(deeper / "one.nlr", EmptyNlr(64, 40));
+    ASSERT_EQ(::chmod((levels / "one.inf").c_str(), 0640), 0);
+    fs::create_symlink("levels/one.inf", folder.Inf());
+    // A chain of two links, the second absolute.
+    fs::create_symlink(deeper / "one.nlr", levels / "link.nlr");
+    fs::create_symlink("levels/link.nlr", folder.Nlr());
+
+    const TMapGrid<std::uint16_t> grid = GridWith({{2, 1, 1}});
+    ASSERT_TRUE(WriteMapFiles(folder.Path(), 32, 20, grid).Ok);
+
+    EXPECT_TRUE(fs::is_symlink(folder.Inf()));
+    EXPECT_TRUE(fs::is_symlink(folder.Nlr()));
+    EXPECT_TRUE(fs::is_symlink(levels / "link.nlr"));
+    EXPECT_EQ(ReadBytes(levels / "one.inf"), "32\r\n20\r\n");
+    EXPECT_EQ(ReadBytes(deeper / "one.nlr"), EncodeMapNlr(32, 20, grid));
+    EXPECT_EQ(fs::status(levels / "one.inf").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(FolderListing(folder.Path()),
+              (std::set<std::string>{"Map0.inf", "Map0.nlr", "levels", "elsewhere"}));
+    EXPECT_EQ(FolderListing(levels), (std::set<std::string>{"one.inf", "link.nlr"}));
+    EXPECT_EQ(FolderListing(deeper), std::set<std::string>{"one.nlr"});
+    const TMapLoadResult loaded = ReadMapFiles(folder.Path());
+    ASSERT_TRUE(loaded.Map) << loaded.Message;
+    EXPECT_EQ(loaded.Map->Code(2, 1), 1);
+}
+
+TEST(MapFileLinks, ADanglingLinkIsCreatedThrough) {
+    TTempFolder folder;
+    fs::create_directories(folder.Path() / "levels");
+    fs::create_symlink("levels/new.inf", folder.Inf());
+    fs::create_symlink(folder.Path() / "levels" / "new.nlr", folder.Nlr());
+    ASSERT_TRUE(WriteMapFiles(folder.Path(), 32, 20, GridWith({})).Ok);
+    EXPECT_TRUE(fs::is_symlink(folder.Inf()));
+    EXPECT_EQ(ReadBytes(folder.Path() / "levels" / "new.inf"), "32\r\n20\r\n");
+    EXPECT_EQ(ReadBytes(folder.Path() / "levels" / "new.nlr"), EmptyNlr(32, 20));
+}
+
+TEST(MapFileLinks, ALinkIntoAMissingFolderIsAnInvalidFilename) {
+    TTempFolder folder;
+    fs::create_symlink("nowhere/new.inf", folder.Inf());
+    const TMapFileResult result = WriteMapFiles(folder.Path(), 32, 20, GridWith({}));
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Message, "Invalid filename");
+    EXPECT_EQ(FolderListing(folder.Path()), std::set<std::string>{"Map0.inf"});
+}
+
+TEST(MapFileLinks, ALoopOfLinksIsAnIoError) {
+    TTempFolder folder;
+    fs::create_symlink("Map0.inf", folder.Inf());
+    const TMapFileResult saved = WriteMapFiles(folder.Path(), 32, 20, GridWith({}));
+    EXPECT_EQ(saved.Message, "I/O error " + std::to_string(ELOOP));
+    const TMapLoadResult loaded = ReadMapFiles(folder.Path());
+    EXPECT_EQ(loaded.Message, "I/O error " + std::to_string(ELOOP));
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the save leaves alone
+
+TEST(MapFileSaving, FilesThatAreNotTheEditorsStay) {
+    TTempFolder folder;
+    WriteOldPair(folder);
+    const std::set<std::string> theirs{".Map0.inf.old", ".Map0.inf.AbC123", ".Map0.nlr.mapedit-",
+                                       ".Map0.nlr.mapedit-toolong", "Map0.inf~"};
+    for (const std::string& name : theirs) {
+        WriteBytes(folder.Path() / name, "the user's " + name);
+    }
+    ASSERT_TRUE(WriteMapFiles(folder.Path(), 32, 20, GridWith({})).Ok);
+    ASSERT_TRUE(RecoverMapFiles(folder.Path()).Ok);
+    std::set<std::string> expected = theirs;
+    expected.insert(ThePairOnly.begin(), ThePairOnly.end());
+    EXPECT_EQ(FolderListing(folder.Path()), expected);
+    for (const std::string& name : theirs) {
+        EXPECT_EQ(ReadBytes(folder.Path() / name), "the user's " + name);
+    }
+}
+
+TEST(MapFileSaving, TemporariesOfAKilledSaveAreRemoved) {
+    TTempFolder folder;
+    WriteOldPair(folder);
+    WriteBytes(folder.Path() / ".Map0.inf.mapedit-Ab12Cd", "32\r\n");
+    WriteBytes(folder.Path() / ".Map0.nlr.mapedit-xY3456", "partial");
+    WriteBytes(folder.Path() / ".Map0.journal.mapedit-QQ0000", "mapedit save");
+    ASSERT_TRUE(RecoverMapFiles(folder.Path()).Ok);
+    EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
+}
+
+TEST(MapFileSaving, AnAppendOnlyFolderRefusesAndGetsNoTemporary) {
+    TTempFolder folder;
+    WriteOldPair(folder);
+    const TFileStamp inf = Stamp(folder.Inf());
+    if (!SetInodeFlag(folder.Path(), FS_APPEND_FL, true)) {
+        GTEST_SKIP() << "the file system or the process cannot make a folder append-only";
+    }
+    const TMapFileResult result = WriteMapFiles(folder.Path(), 32, 20, GridWith({}));
+    SetInodeFlag(folder.Path(), FS_APPEND_FL, false);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Message, "File access denied");
+    ExpectUnchanged(folder.Inf(), inf);
+    EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
+}
+
+TEST(MapFileSaving, AnImmutableFileRefusesTheSave) {
+    TTempFolder folder;
+    WriteOldPair(folder);
+    const TFileStamp inf = Stamp(folder.Inf());
+    if (!SetInodeFlag(folder.Nlr(), FS_IMMUTABLE_FL, true)) {
+        GTEST_SKIP() << "the file system or the process cannot make a file immutable";
+    }
+    const TMapFileResult result = WriteMapFiles(folder.Path(), 32, 20, GridWith({}));
+    SetInodeFlag(folder.Nlr(), FS_IMMUTABLE_FL, false);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Message, "File access denied");
+    ExpectUnchanged(folder.Inf(), inf);
+    EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
+}
+
+} // namespace
+} // namespace mapedit::testing
