@@ -190,6 +190,26 @@ TEST_F(MaptoolTest, RenderReplacesAnOldPictureAndFailsCleanlyWithoutAPair) {
     EXPECT_FALSE(std::filesystem::exists(empty / "map.png"));
 }
 
+TEST_F(MaptoolTest, AnOutputThatCannotBeWrittenIsNamedWithTheReasonAndLeavesNoTemporaryFile) {
+    std::filesystem::create_directories(Folder / "shot.png");
+    const struct {
+        std::vector<std::string> Args;
+        const char* Err;
+    } cases[] = {
+        {{"render", "no/such/map.png"}, "maptool: cannot write no/such/map.png: no such folder\n"},
+        {{"render", "shot.png"}, "maptool: cannot write shot.png: is a folder\n"},
+        {{"export", "no/such/map.tmx"},
+         "maptool: cannot write no/such/map.tiles.png: no such folder\n"},
+    };
+    for (const auto& c : cases) {
+        const TRun run = Maptool(Folder, c.Args);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Err, c.Err);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder.Path()), {}), 3)
+        << "the pair and the folder, nothing else";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Export and import
 
