@@ -427,9 +427,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "layer \"Map0\": the base64 data is broken"},
         TImportCase{"BrokenZlib", "m.tmx", WithData(Base64Data("zlib", "AQAAAAIAAAAD")).Text(),
                     "layer \"Map0\": the zlib data does not unpack"},
+        TImportCase{
+            "ZstdOneTileTooMany", "m.tmx",
+            WithData(Base64Data("zstd", "KLUv/QRY4QAAAQAAAAIAAAADAAAAQgAAAAAAAAAvAAAAAQAAAOFCDFQ="))
+                .Text(),
+            "layer \"Map0\" holds more tiles than the map has cells"},
         TImportCase{"ZlibOneTileTooMany", "m.tmx",
                     WithData(Base64Data("zlib", "eJxjZGBgYAJiZiB2YoAAfSBmBGIABkAAeQ==")).Text(),
-                    "layer \"Map0\": the zlib data does not unpack"},
+                    "layer \"Map0\" holds more tiles than the map has cells"},
         TImportCase{
             "Lz4", "m.tmx", WithData(Base64Data("lz4", "AAAA")).Text(),
             "layer \"Map0\": compression \"lz4\" is not supported (none, zlib, gzip or zstd)"},
