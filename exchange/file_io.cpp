@@ -39,6 +39,17 @@ std::string Named(const std::filesystem::path& file, const std::string& message)
     return file.string() + ": " + message;
 }
 
+// The editor's messages, but for the two a command-line user meets most when naming a file.
+std::string WriteErrorMessage(int error) {
+    if (error == ENOENT || error == ENOTDIR) {
+        return "no such folder";
+    }
+    if (error == EISDIR) {
+        return "is a folder";
+    }
+    return FileErrorMessage(error);
+}
+
 bool WriteAll(int fd, std::string_view bytes, int& error) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -112,7 +123,7 @@ TExchangeResult WriteWholeFile(const std::filesystem::path& file, std::string_vi
     const std::filesystem::path temporary = TemporaryBeside(file);
     TFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.Get() < 0) {
-        return TExchangeResult::Failure(Named(file, FileErrorMessage(errno)));
+        return TExchangeResult::Failure(Named(file, WriteErrorMessage(errno)));
     }
     int error = 0;
     const bool written = WriteAll(fd.Get(), bytes, error);
@@ -121,7 +132,7 @@ TExchangeResult WriteWholeFile(const std::filesystem::path& file, std::string_vi
     }
     if (!written || error != 0) {
         ::unlink(temporary.c_str());
-        return TExchangeResult::Failure(Named(file, FileErrorMessage(error)));
+        return TExchangeResult::Failure(Named(file, WriteErrorMessage(error)));
     }
     int renamed = 0;
     if (overwrite) {
@@ -138,7 +149,7 @@ TExchangeResult WriteWholeFile(const std::filesystem::path& file, std::string_vi
         if (renameError == EEXIST) {
             return TExchangeResult::Failure(Named(file, "already exists"));
         }
-        return TExchangeResult::Failure(Named(file, FileErrorMessage(renameError)));
+        return TExchangeResult::Failure(Named(file, WriteErrorMessage(renameError)));
     }
     return TExchangeResult::Success();
 }

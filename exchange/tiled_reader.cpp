@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <zlib.h>
 #include <zstd.h>
+#include <zstd_errors.h>
 
 #include <charconv>
 #include <cstdint>
@@ -242,7 +243,11 @@ std::string Inflate(std::string_view packed, bool gzip, std::size_t limit, std::
     stream.avail_out = static_cast<uInt>(out.size());
     const int result = inflate(&stream, Z_FINISH);
     const std::size_t produced = stream.total_out;
+    const bool full = stream.avail_out == 0;
     inflateEnd(&stream);
+    if (result != Z_STREAM_END && full) {
+        throw TImportError("layer " + Quoted(layer) + " holds more tiles than the map has cells");
+    }
     if (result != Z_STREAM_END) {
         throw TImportError("layer " + Quoted(layer) + ": the " + (gzip ? "gzip" : "zlib") +
                            " data does not unpack");
@@ -255,6 +260,9 @@ std::string Unzstd(std::string_view packed, std::size_t limit, std::string_view 
     std::string out(limit + 1, '\0');
     const std::size_t produced =
         ZSTD_decompress(out.data(), out.size(), packed.data(), packed.size());
+    if (ZSTD_isError(produced) && ZSTD_getErrorCode(produced) == ZSTD_error_dstSize_tooSmall) {
+        throw TImportError("layer " + Quoted(layer) + " holds more tiles than the map has cells");
+    }
     if (ZSTD_isError(produced)) {
         throw TImportError("layer " + Quoted(layer) + ": the zstd data does not unpack");
     }

@@ -16,10 +16,9 @@ std::string FolderName(const std::filesystem::path& dir) {
     return dir == "." ? std::string("the current folder") : dir.string();
 }
 
-} // namespace mapedit::maptool
+namespace {
 
-int main(int argc, char** argv) {
-    using namespace mapedit::maptool;
+int Main(int argc, char** argv) {
     CLI::App app{"The map editor's companion: works on the map pair Map0.inf and Map0.nlr.",
                  "maptool"};
     app.set_version_flag("--version", "maptool " MAPTOOL_VERSION, "print the version and exit");
@@ -57,12 +56,22 @@ int main(int argc, char** argv) {
     }
     for (const TCommand& command : commands) {
         if (command.Sub->parsed()) {
-            try {
-                return command.Run();
-            } catch (const std::exception& e) {
-                return Fail(e.what());
-            }
+            return command.Run();
         }
     }
     return 2;
+}
+
+} // namespace
+
+} // namespace mapedit::maptool
+
+int main(int argc, char** argv) {
+    try {
+        return mapedit::maptool::Main(argc, argv);
+    } catch (const std::exception& e) {
+        return mapedit::maptool::Fail(e.what());
+    } catch (...) {
+        return mapedit::maptool::Fail("unexpected failure");
+    }
 }

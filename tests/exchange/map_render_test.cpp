@@ -3,6 +3,8 @@
 
 #include "exchange/map_render.h"
 
+#include "exchange/png_encode.h"
+
 #include "map/object_catalogue.h"
 #include "sprites/picture_loader.h"
 
@@ -111,6 +113,30 @@ TEST(RenderMapPngTest, EncodesThePaintedPixelsScaledByNearestNeighbour) {
             }
         }
     }
+}
+
+// Maps whose pictures hold more than 256 colours go out as RGB: the same pixels either way.
+TEST(EncodePngTest, RgbImagesDecodeToTheSamePixels) {
+    const std::vector<std::uint16_t> pixels = {0x0000, 0xFFFF, 0xF800, 0x07E0, 0x001F, 0x1234};
+    const std::optional<std::string> png = EncodePng(
+        3, 2, 3,
+        [&](int y, std::uint8_t* out) {
+            for (int x = 0; x < 3; ++x) {
+                const TRgb8 rgb = ExpandRgb565(pixels[static_cast<std::size_t>(y) * 3 + x]);
+                *out++ = rgb.R;
+                *out++ = rgb.G;
+                *out++ = rgb.B;
+            }
+        },
+        1);
+    ASSERT_TRUE(png);
+    int width = 0;
+    int height = 0;
+    EXPECT_EQ(DecodePng(reinterpret_cast<const unsigned char*>(png->data()), png->size(), width,
+                        height, "rgb"),
+              pixels);
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 2);
 }
 
 } // namespace

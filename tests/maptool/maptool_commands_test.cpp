@@ -190,6 +190,26 @@ TEST_F(MaptoolTest, RenderReplacesAnOldPictureAndFailsCleanlyWithoutAPair) {
     EXPECT_FALSE(std::filesystem::exists(empty / "map.png"));
 }
 
+TEST_F(MaptoolTest, AnOutputThatCannotBeWrittenIsNamedWithTheReasonAndLeavesNoTemporaryFile) {
+    std::filesystem::create_directories(Folder / "shot.png");
+    const struct {
+        std::vector<std::string> Args;
+        const char* Err;
+    } cases[] = {
+        {{"render", "no/such/map.png"}, "maptool: cannot write no/such/map.png: no such folder\n"},
+        {{"render", "shot.png"}, "maptool: cannot write shot.png: is a folder\n"},
+        {{"export", "no/such/map.tmx"},
+         "maptool: cannot write no/such/map.tiles.png: no such folder\n"},
+    };
+    for (const auto& c : cases) {
+        const TRun run = Maptool(Folder, c.Args);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Err, c.Err);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder.Path()), {}), 3)
+        << "the pair and the folder, nothing else";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Export and import
 
@@ -407,9 +427,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "layer \"Map0\": the base64 data is broken"},
         TImportCase{"BrokenZlib", "m.tmx", WithData(Base64Data("zlib", "AQAAAAIAAAAD")).Text(),
                     "layer \"Map0\": the zlib data does not unpack"},
+        TImportCase{
+            "ZstdOneTileTooMany", "m.tmx",
+            WithData(Base64Data("zstd", "KLUv/QRY4QAAAQAAAAIAAAADAAAAQgAAAAAAAAAvAAAAAQAAAOFCDFQ="))
+                .Text(),
+            "layer \"Map0\" holds more tiles than the map has cells"},
         TImportCase{"ZlibOneTileTooMany", "m.tmx",
                     WithData(Base64Data("zlib", "eJxjZGBgYAJiZiB2YoAAfSBmBGIABkAAeQ==")).Text(),
-                    "layer \"Map0\": the zlib data does not unpack"},
+                    "layer \"Map0\" holds more tiles than the map has cells"},
         TImportCase{
             "Lz4", "m.tmx", WithData(Base64Data("lz4", "AAAA")).Text(),
             "layer \"Map0\": compression \"lz4\" is not supported (none, zlib, gzip or zstd)"},

@@ -26,11 +26,13 @@ TRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::pat
         variables.push_back(name + "=" + value);
     }
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& arg : argv) {
         args.push_back(const_cast<char*>(arg.c_str()));
     }
     args.push_back(nullptr);
     std::vector<char*> env;
+    env.reserve(variables.size() + 1);
     for (std::string& variable : variables) {
         env.push_back(variable.data());
     }
