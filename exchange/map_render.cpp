@@ -1,5 +1,6 @@
 #include "exchange/map_render.h"
 
+#include "app/cell_marker.h"
 #include "exchange/png_encode.h"
 #include "map/object_catalogue.h"
 
@@ -15,8 +16,15 @@ constexpr std::size_t KnownCodes = LastPaletteCode + 1;
 
 } // namespace
 
-void DrawNoPictureMarker(std::uint16_t, TCellTile&) {
-    // The editor shows no marker yet; the backdrop stays visible in such a cell.
+void DrawNoPictureMarker(std::uint16_t code, TCellTile& tile) {
+    const std::vector<TMarkerInk> mask = CellMarkerMask(code, 32);
+    for (std::size_t i = 0; i < tile.Pixels.size(); ++i) {
+        if (mask[i] == TMarkerInk::Line) {
+            tile.Pixels[i] = MarkerLineColour;
+        } else if (mask[i] == TMarkerInk::Digit) {
+            tile.Pixels[i] = MarkerDigitColour;
+        }
+    }
 }
 
 TMapPainter::TMapPainter(const TMapData& map, bool grid)
@@ -31,6 +39,13 @@ TMapPainter::TMapPainter(const TMapData& map, bool grid)
 }
 
 const TCellTile& TMapPainter::TileOf(std::uint16_t code) {
+    if (code > LastPaletteCode) {
+        auto [found, inserted] = m_unknown.try_emplace(code, m_empty);
+        if (inserted) {
+            DrawNoPictureMarker(code, found->second);
+        }
+        return found->second;
+    }
     const std::size_t slot = std::min<std::size_t>(code, KnownCodes);
     std::optional<TCellTile>& tile = m_tiles[slot];
     if (!tile) {

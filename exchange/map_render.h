@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace mapedit {
@@ -34,15 +35,18 @@ private:
     const TMapData& m_map;
     bool m_grid;
     TCellTile m_empty;
-    // Built on first use: one per code 0..66, and the rest share the last.
+    // Built on first use: one per code 0..66 in m_tiles, one per other code met in m_unknown
+    // (each shows its own number).
     std::vector<std::optional<TCellTile>> m_tiles;
+    std::unordered_map<std::uint16_t, TCellTile> m_unknown;
 };
 
 // The map as a PNG file's bytes, every cell scale x scale pixels per map pixel (nearest
 // neighbour), in the colours the editor's screen shows. Empty when memory runs out.
 std::optional<std::string> RenderMapPng(const TMapData& map, bool grid, int scale);
 
-// Where a cell whose code has no picture gets its marker: left empty (the backdrop shows).
+// Draws the editor's marker of a cell whose code has no picture (a dashed outline with the code)
+// over the tile.
 void DrawNoPictureMarker(std::uint16_t code, TCellTile& tile);
 
 } // namespace mapedit

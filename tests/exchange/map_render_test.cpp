@@ -3,6 +3,8 @@
 
 #include "exchange/map_render.h"
 
+#include "app/cell_marker.h"
+
 #include "exchange/png_encode.h"
 
 #include "map/object_catalogue.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+
+#include <array>
 
 namespace mapedit {
 namespace {
@@ -39,8 +43,8 @@ TMapData ViewSizedMap() {
     return map;
 }
 
-// What the editor's map view shows of the same map, drawn by its own picture code, with the
-// backdrop as one colour.
+// What the editor's map view shows of the same map, drawn by its own picture and marker code,
+// with the backdrop as one colour.
 TBackBuffer EditorView(const TMapData& map, bool grid) {
     TBackBuffer buffer;
     buffer.Fill(BackdropColour());
@@ -53,6 +57,9 @@ TBackBuffer EditorView(const TMapData& map, bool grid) {
                 EmbeddedPictures()
                     .DXImage.Find(kind->MapPicture)
                     .Draw(buffer, (c - 1) * 32, (r - 1) * 32);
+            } else if (NeedsCellMarker(map.Code(c, r))) {
+                DrawCellMarker(buffer, map.Code(c, r), (c - 1) * 32, (r - 1) * 32, 32,
+                               TRect{0, 0, 1024, 640});
             }
         }
     }
@@ -78,16 +85,31 @@ TEST(MapPainterTest, PaintsWhatTheEditorDrawsWithAndWithoutTheGrid) {
     }
 }
 
-TEST(MapPainterTest, CellsWithoutAPictureShowTheBackdrop) {
-    const TMapData map{3, 1, {0, 47, 300}};
+// An empty cell shows the backdrop; a code without a picture shows its own number in the
+// marker, even past the catalogue, where every code is told apart.
+TEST(MapPainterTest, CellsWithoutAPictureShowTheirOwnMarker) {
+    const TMapData map{4, 1, {0, 47, 300, 301}};
     TMapPainter painter(map, false);
-    std::vector<std::uint16_t> row(96);
+    std::vector<std::uint16_t> row(128);
+    std::array<std::vector<std::uint16_t>, 4> cells;
     for (int y = 0; y < 32; ++y) {
         painter.PaintRow(y, row.data());
-        for (const std::uint16_t pixel : row) {
-            ASSERT_EQ(pixel, BackdropColour());
+        for (int cell = 0; cell < 4; ++cell) {
+            cells[cell].insert(cells[cell].end(), row.begin() + cell * 32,
+                               row.begin() + cell * 32 + 32);
         }
     }
+    EXPECT_EQ(cells[0], std::vector<std::uint16_t>(32 * 32, BackdropColour()));
+    for (int cell = 1; cell < 4; ++cell) {
+        const std::vector<TMarkerInk> mask = CellMarkerMask(map.Codes[cell], 32);
+        for (std::size_t i = 0; i < mask.size(); ++i) {
+            const std::uint16_t expected = mask[i] == TMarkerInk::Line    ? MarkerLineColour
+                                           : mask[i] == TMarkerInk::Digit ? MarkerDigitColour
+                                                                          : BackdropColour();
+            ASSERT_EQ(cells[cell][i], expected) << "code " << map.Codes[cell] << ", pixel " << i;
+        }
+    }
+    EXPECT_NE(cells[2], cells[3]) << "300 and 301 look different";
 }
 
 TEST(RenderMapPngTest, EncodesThePaintedPixelsScaledByNearestNeighbour) {
