@@ -3,6 +3,7 @@
 #include "app/status_overlay.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace mapedit {
@@ -98,6 +99,11 @@ void TForm1::FormCreate() {
     PositionCur->Image = &DXImageCursor.Find("PositionCur");
     PositionCur->Width = PositionCur->Image->Width();
     PositionCur->Height = PositionCur->Image->Height();
+
+    // Above the map objects and the tool panel, under the cell cursor and the pointer; it draws
+    // nothing below the map view.
+    MapViewLayer =
+        DXSpriteEngine.CreateWithZ<TMapViewLayer>(98, DXImage, DXImageCursor.Find("Фон"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -112,8 +118,8 @@ void TForm1::FormActivate() {
 }
 
 void TForm1::FormClose() {
-    for (TSprite* sprite : std::initializer_list<TSprite*>{WinPaste, EditCursor, PositionCur,
-                                                           Backdrop, RulerBack, PanelBack}) {
+    for (TSprite* sprite : std::initializer_list<TSprite*>{
+             WinPaste, EditCursor, PositionCur, MapViewLayer, Backdrop, RulerBack, PanelBack}) {
         DXSpriteEngine.Destroy(sprite);
     }
     for (TMyItem*& item : PaletteItems) {
@@ -127,6 +133,7 @@ void TForm1::FormClose() {
     WinPaste = nullptr;
     EditCursor = nullptr;
     PositionCur = nullptr;
+    MapViewLayer = nullptr;
     Backdrop = nullptr;
     RulerBack = nullptr;
     PanelBack = nullptr;
@@ -256,6 +263,12 @@ void TForm1::HandleFormEvent(const TEvent& event) {
 }
 
 void TForm1::FormKeyDown(TKey key) {
+    if (key == TKey::Tab) {
+        if (m_mode == TFormMode::Editing) {
+            ToggleOverview();
+        }
+        return;
+    }
     // Esc opens the menu while editing with the frame timer running: a surface that is gone
     // stops the timer, and then Esc does nothing.
     if (key != TKey::Escape || m_mode != TFormMode::Editing || !DXTimer.Enabled()) {
@@ -273,7 +286,17 @@ void TForm1::FormMouseMove(int x, int y) {
     MouseY = y;
 }
 
-void TForm1::DXDrawMouseDown(TMouseButton, int, int) {
+void TForm1::ToggleOverview() {
+    // The overview covers the backgrounds, and the cell cursor would stand over it at its place
+    // in the normal view; the overview marks the cursor's cell itself.
+    MapViewLayer->SetMode(OverviewShown() ? TMapViewMode::Normal : TMapViewMode::Overview,
+                          {Backdrop, RulerBack, PositionCur});
+}
+
+void TForm1::DXDrawMouseDown(TMouseButton button, int x, int y) {
+    if (button == TMouseButton::Left && m_mode == TFormMode::Editing && y < MapViewHeight) {
+        ClickMapView(x, y);
+    }
     WinPaste->PreviewFrame = 0;
     MouseDown = 1;
     PalettePress(EditCursor->ButtonN, Buttons, PaletteItems, PositionCur->Paste, ItemList);
@@ -281,6 +304,30 @@ void TForm1::DXDrawMouseDown(TMouseButton, int, int) {
 
 void TForm1::DXDrawMouseUp(TMouseButton, int, int) {
     MouseDown = 0;
+}
+
+void TForm1::ClickMapView(int x, int y) {
+    if (Map.MapWidth < 1 || Map.MapHeight < 1) {
+        return; // before the first map there is no cell to go to
+    }
+    const std::optional<TCell> cell =
+        OverviewShown()
+            ? OverviewCellAt(OverviewLayoutFor(Map.MapWidth, Map.MapHeight), x, y)
+            : MapViewCellAt(Map.MapWidth, Map.MapHeight, Map.ScrollMapX, Map.ScrollMapY, x, y);
+    if (!cell) {
+        return;
+    }
+    if (OverviewShown()) {
+        // The objects move with the view, as they do when the cursor pushes it.
+        const TScroll scroll = ScrollCentredOn(Map.MapWidth, Map.MapHeight, *cell);
+        Map.ScrollView(scroll.ScrollMapX - Map.ScrollMapX, scroll.ScrollMapY - Map.ScrollMapY,
+                       true);
+    }
+    // The next tick's cursor update places or erases there when a button is held.
+    PositionCur->PosX = cell->Column;
+    PositionCur->PosY = cell->Row;
+    PositionCur->X = (cell->Column - 1 - Map.ScrollMapX) * CellSize;
+    PositionCur->Y = (cell->Row - 1 - Map.ScrollMapY) * CellSize;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -349,6 +396,12 @@ void TForm1::AdvanceScene() {
     if (PositionCur->Update(InputStates, Map).Erased) {
         m_platform.Beep();
     }
+    MapViewLayer->Update(CurrentMapView());
+}
+
+TMapView TForm1::CurrentMapView() const {
+    return {Map.ScrMap,     Map.MapWidth,      Map.MapHeight,    Map.ScrollMapX,
+            Map.ScrollMapY, PositionCur->PosX, PositionCur->PosY};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/error_box.h"
 #include "app/frame_timer.h"
+#include "app/map_view_layer.h"
 #include "app/menu_panel.h"
 #include "editing/position_cursor.h"
 #include "map/map_files.h"
@@ -62,6 +63,8 @@ public:
     TBack* PanelBack = nullptr;
     TEditCursor* EditCursor = nullptr;
     TPositionCur* PositionCur = nullptr;
+    // The drawing over the map view: markers and dimming, or the overview in its place.
+    TMapViewLayer* MapViewLayer = nullptr;
 
     TMyBut* But1() const { return Buttons[0]; }
     TMyBut* But2() const { return Buttons[1]; }
@@ -81,6 +84,10 @@ public:
     void FormMouseMove(int x, int y);
     void DXDrawMouseDown(TMouseButton button, int x, int y);
     void DXDrawMouseUp(TMouseButton button, int x, int y);
+    // Tab: the overview in place of the map view, or back. A view setting, not a mode: editing
+    // goes on in it, Esc opens the menu over it, and it stays until Tab.
+    void ToggleOverview();
+    bool OverviewShown() const { return MapViewLayer->Mode() == TMapViewMode::Overview; }
     void DXDrawInitializing() { DXTimer.SetEnabled(true); }
     void DXDrawInitialize() { DXTimer.SetEnabled(true); }
     void DXDrawInitializeSurface() { DXTimer.SetEnabled(true); }
@@ -137,6 +144,11 @@ private:
     void HandleErrorBoxEvent(const TEvent& event);
     void HandleFormEvent(const TEvent& event);
     void NewMap(int width, int height);
+    // What the map view shows this tick.
+    TMapView CurrentMapView() const;
+    // A left click at (x, y) in the map view: the cursor goes to the cell there, in the overview
+    // with the normal view scrolled to it.
+    void ClickMapView(int x, int y);
     void ClickMenuButton(int index);
     void Present();
     // Runs a handler, showing what it throws in the error box, as the application does for an

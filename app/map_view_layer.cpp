@@ -2,9 +2,8 @@
 
 namespace mapedit {
 
-TMapViewLayer::TMapViewLayer(std::function<TMapView()> view, const TPictureList& dxImage,
-                             const TPicture& backdrop)
-    : m_view(std::move(view)), m_outsideColour(OutsideMapColour(BackdropColour(backdrop))),
+TMapViewLayer::TMapViewLayer(const TPictureList& dxImage, const TPicture& backdrop)
+    : m_outsideColour(OutsideMapColour(BackdropColour(backdrop))),
       m_overview(dxImage, BackdropColour(backdrop)) {
     Width = MapViewWidth;
     Height = MapViewHeight;
@@ -18,7 +17,11 @@ void TMapViewLayer::SetMode(TMapViewMode mode, std::initializer_list<TSprite*> r
 }
 
 void TMapViewLayer::Render(TBackBuffer& buffer) {
-    const TMapView view = m_view();
+    if (!m_view) {
+        return;
+    }
+    const TMapView view = *m_view;
+    m_view.reset();
     if (m_mode == TMapViewMode::Overview) {
         m_overview.Draw(buffer, view);
         return;

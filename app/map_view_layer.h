@@ -3,8 +3,8 @@
 #include "app/overview.h"
 #include "sprites/sprite.h"
 
-#include <functional>
 #include <initializer_list>
+#include <optional>
 
 namespace mapedit {
 
@@ -18,9 +18,12 @@ enum class TMapViewMode { Normal, Overview };
 // nothing below the map view, so the tool panel is untouched.
 class TMapViewLayer : public TSprite {
 public:
-    // `view` is asked for the map's state each time the layer is drawn.
-    TMapViewLayer(std::function<TMapView()> view, const TPictureList& dxImage,
-                  const TPicture& backdrop);
+    TMapViewLayer(const TPictureList& dxImage, const TPicture& backdrop);
+
+    // The tick's update: what the map view shows in this frame. The view refers to the map's
+    // codes, so it is kept only until the frame is drawn; a frame drawn without an update shows
+    // nothing of the layer.
+    void Update(const TMapView& view) { m_view.emplace(view); }
 
     TMapViewMode Mode() const { return m_mode; }
     // Switches between the normal view and the overview. The scene sprites that the overview
@@ -35,7 +38,7 @@ public:
 
 private:
     TMapViewMode m_mode = TMapViewMode::Normal;
-    std::function<TMapView()> m_view;
+    std::optional<TMapView> m_view;
     std::uint16_t m_outsideColour;
     TOverviewPainter m_overview;
 };

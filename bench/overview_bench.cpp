@@ -7,23 +7,12 @@
 
 // The overview of a full 128 x 80 map beside a tick of the normal view on the same map, in one
 // run: drawing the overview may cost no more than that tick. The ticks are run as the tick
-// benchmarks run them, with the map-view layer in the scene as the form holds it.
+// benchmarks run them, the map-view layer in the scene as the form holds it.
 
 namespace mapedit::bench {
 namespace {
 
 using mapedit::testing::TEditorHarness;
-
-TMapViewLayer* AddLayer(TForm1& f) {
-    return f.DXSpriteEngine.CreateWithZ<TMapViewLayer>(
-        98,
-        [&f] {
-            return TMapView{f.Map.ScrMap,       f.Map.MapWidth,   f.Map.MapHeight,
-                            f.Map.ScrollMapX,   f.Map.ScrollMapY, f.PositionCur->PosX,
-                            f.PositionCur->PosY};
-        },
-        f.DXImage, f.DXImageCursor.Find("Фон"));
-}
 
 TMapView ViewOf(TForm1& f) {
     return {f.Map.ScrMap,     f.Map.MapWidth,      f.Map.MapHeight,    f.Map.ScrollMapX,
@@ -34,7 +23,6 @@ TMapView ViewOf(TForm1& f) {
 void BM_NormalViewTickFullMap(benchmark::State& state) {
     TEditorHarness editor;
     FillFullMap(editor.F());
-    AddLayer(editor.F());
     for (auto _ : state) {
         editor.Platform.Now += 50;
         editor.F().DXTimerTimer(1);
@@ -65,14 +53,12 @@ BENCHMARK(BM_OverviewDrawFullMap)
     ->Repetitions(Repetitions)
     ->ReportAggregatesOnly(true);
 
-// A whole tick with the overview shown: the map objects of the normal view are still drawn
+// A whole tick with the overview shown (Tab): the map objects of the normal view are still drawn
 // under it.
 void BM_OverviewTickFullMap(benchmark::State& state) {
     TEditorHarness editor;
     FillFullMap(editor.F());
-    TMapViewLayer* layer = AddLayer(editor.F());
-    layer->SetMode(TMapViewMode::Overview,
-                   {editor.F().Backdrop, editor.F().RulerBack, editor.F().PositionCur});
+    editor.Key(TKey::Tab);
     for (auto _ : state) {
         editor.Platform.Now += 50;
         editor.F().DXTimerTimer(1);

@@ -37,7 +37,8 @@ enum class TEventKind {
     FocusLost,
     Expose, // the window must be shown again
 };
-enum class TKey { Other, Escape, Enter, Space };
+// Tab also stands for the game controller's Back (Select) button: both toggle the overview.
+enum class TKey { Other, Escape, Enter, Space, Tab };
 enum class TMouseButton { Left, Right, Middle };
 
 struct TEvent {

@@ -330,6 +330,9 @@ bool TSdlPlatform::Translate(const void* raw, TEvent& event) {
         case SDL_SCANCODE_SPACE:
             event.Key = TKey::Space;
             break;
+        case SDL_SCANCODE_TAB:
+            event.Key = TKey::Tab;
+            break;
         default:
             event.Key = TKey::Other;
             break;
@@ -348,6 +351,14 @@ bool TSdlPlatform::Translate(const void* raw, TEvent& event) {
         event.Kind = e.type == SDL_MOUSEBUTTONDOWN ? TEventKind::MouseDown : TEventKind::MouseUp;
         event.Button = toButton(e.button.button);
         toBuffer(e.button.x, e.button.y);
+        return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+        // The controller's Back button toggles the overview as Tab does.
+        if (e.cbutton.button != SDL_CONTROLLER_BUTTON_BACK) {
+            return false;
+        }
+        event.Kind = TEventKind::KeyDown;
+        event.Key = TKey::Tab;
         return true;
     case SDL_CONTROLLERDEVICEADDED:
         if (!m_controller) {

@@ -255,7 +255,7 @@ TEST_P(FormCloseTest, DestroysEverySpriteAndStopsTicking) {
     TForm1& form = editor.F();
     editor.Hold(StateBit(isButton1));
     editor.Hold(StateBit(isRight) | StateBit(isButton1), 3);
-    ASSERT_GT(form.DXSpriteEngine.Count(), 32u) << "map objects were placed";
+    ASSERT_GT(form.DXSpriteEngine.Count(), 33u) << "map objects were placed";
 
     if (GetParam().MenuFirst) {
         editor.Key(TKey::Escape);

@@ -9,19 +9,8 @@
 namespace mapedit::testing {
 namespace {
 
-// The layer as the form is to hold it: one sprite above the map objects and the tool panel,
-// under the cell cursor and the pointer.
-TMapViewLayer* AddLayer(TEditorHarness& editor) {
-    TForm1& f = editor.F();
-    return f.DXSpriteEngine.CreateWithZ<TMapViewLayer>(
-        98,
-        [&f] {
-            return TMapView{f.Map.ScrMap,       f.Map.MapWidth,   f.Map.MapHeight,
-                            f.Map.ScrollMapX,   f.Map.ScrollMapY, f.PositionCur->PosX,
-                            f.PositionCur->PosY};
-        },
-        f.DXImage, f.DXImageCursor.Find("Фон"));
-}
+// The layer is the form's: one sprite above the map objects and the tool panel, under the cell
+// cursor and the pointer, shown in the overview by Tab.
 
 void LoadMap(TEditorHarness& editor, int width, int height, const TMapGrid<std::uint16_t>& codes) {
     ASSERT_TRUE(WriteMapFiles(editor.Folder, width, height, codes).Ok);
@@ -46,7 +35,6 @@ bool MarkerDigitsShown(const TBackBuffer& screen, std::uint16_t code, int left, 
 
 TEST(MapViewLayer, MarkersShowForCodesWithoutAPictureAndGoAwayOnErase) {
     TEditorHarness editor;
-    AddLayer(editor);
     TMapGrid<std::uint16_t> codes;
     codes(1, 1) = 47;
     codes(2, 1) = 300;
@@ -78,7 +66,6 @@ TEST(MapViewLayer, MarkersShowForCodesWithoutAPictureAndGoAwayOnErase) {
 
 TEST(MapViewLayer, ViewBesideASmallMapIsDimmedWithoutGridUnderThePointer) {
     TEditorHarness editor;
-    AddLayer(editor);
     LoadMap(editor, 20, 12, {});
     editor.MoveMouse(800, 100);
     editor.Hold(Right | Down, 30);
@@ -101,9 +88,27 @@ TEST(MapViewLayer, ViewBesideASmallMapIsDimmedWithoutGridUnderThePointer) {
         << "the cursor stops at the map's last cell, inside the dimmed frame";
 }
 
-TEST(MapViewLayer, OverviewReplacesTheMapViewAndNothingElse) {
+// Whether the map view shows exactly the overview of the editor's map as it stands.
+::testing::AssertionResult OverviewShown(TEditorHarness& editor) {
+    TForm1& f = editor.F();
+    TOverviewPainter painter(f.DXImage, BackdropColour(f.DXImageCursor.Find("Фон")));
+    TBackBuffer expected;
+    painter.Draw(expected, {f.Map.ScrMap, f.Map.MapWidth, f.Map.MapHeight, f.Map.ScrollMapX,
+                            f.Map.ScrollMapY, f.PositionCur->PosX, f.PositionCur->PosY});
+    const TBackBuffer& screen = f.BackBuffer();
+    for (int y = 0; y < MapViewHeight; ++y) {
+        for (int x = 0; x < MapViewWidth; ++x) {
+            if (screen.At(x, y) != expected.At(x, y)) {
+                return ::testing::AssertionFailure() << "the overview differs at " << x << "," << y;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(MapViewLayer, TabShowsTheOverviewInPlaceOfTheMapViewAndNothingElse) {
     TEditorHarness editor;
-    TMapViewLayer* layer = AddLayer(editor);
+    TForm1& f = editor.F();
     TMapGrid<std::uint16_t> codes;
     for (int r = 1; r <= MaxMapHeight; r += 3) {
         for (int c = 1; c <= MaxMapWidth; c += 2) {
@@ -113,38 +118,102 @@ TEST(MapViewLayer, OverviewReplacesTheMapViewAndNothingElse) {
     LoadMap(editor, 128, 80, codes);
     editor.MoveMouse(500, 700);
     editor.Hold(Right | Down, 40);
-    const TBackBuffer normal = editor.F().BackBuffer();
+    const TBackBuffer normal = f.BackBuffer();
 
-    TForm1& f = editor.F();
-    layer->SetMode(TMapViewMode::Overview, {f.Backdrop, f.RulerBack, f.PositionCur});
+    editor.Key(TKey::Tab);
     editor.Tick();
-    const TBackBuffer& screen = editor.F().BackBuffer();
-
-    TOverviewPainter painter(editor.F().DXImage,
-                             BackdropColour(editor.F().DXImageCursor.Find("Фон")));
-    TBackBuffer expected;
-    painter.Draw(expected, {editor.Map().ScrMap, 128, 80, editor.Map().ScrollMapX,
-                            editor.Map().ScrollMapY, editor.Cursor().PosX, editor.Cursor().PosY});
-    for (int y = 0; y < MapViewHeight; ++y) {
-        for (int x = 0; x < MapViewWidth; ++x) {
-            ASSERT_EQ(screen.At(x, y), expected.At(x, y)) << x << "," << y;
-        }
-    }
+    EXPECT_TRUE(f.OverviewShown());
+    EXPECT_TRUE(OverviewShown(editor));
+    EXPECT_FALSE(f.Backdrop->Visible || f.RulerBack->Visible || f.PositionCur->Visible);
     // The tool panel, the palette and the pointer are as they were; the status lines at the
     // panel's left are left out, their frame rate moves on its own.
+    const TBackBuffer& screen = f.BackBuffer();
     for (int y = MapViewHeight; y < ScreenHeight; ++y) {
         for (int x = 128; x < ScreenWidth; ++x) {
             ASSERT_EQ(screen.At(x, y), normal.At(x, y)) << x << "," << y;
         }
     }
 
-    // Back in the normal view the cursor and the backgrounds show again.
-    layer->SetMode(TMapViewMode::Normal, {f.Backdrop, f.RulerBack, f.PositionCur});
+    // The menu opens over the overview and leaves it as it was; Tab does nothing in the menu.
+    editor.Key(TKey::Escape);
+    ASSERT_EQ(f.Mode(), TFormMode::Menu);
+    editor.Key(TKey::Tab);
+    editor.ClickMenu(1);
     editor.Tick();
-    EXPECT_TRUE(f.Backdrop->Visible && f.RulerBack->Visible);
-    EXPECT_TRUE(PictureDrawnAt(editor.F().BackBuffer(), f.DXImageCursor.Find("PositionCur"),
+    EXPECT_TRUE(f.OverviewShown());
+    EXPECT_TRUE(OverviewShown(editor));
+
+    // A second Tab brings the normal view back, the cursor and the backgrounds with it.
+    editor.Key(TKey::Tab);
+    editor.Tick();
+    EXPECT_FALSE(f.OverviewShown());
+    EXPECT_TRUE(f.Backdrop->Visible && f.RulerBack->Visible && f.PositionCur->Visible);
+    EXPECT_TRUE(PictureDrawnAt(f.BackBuffer(), f.DXImageCursor.Find("PositionCur"),
                                static_cast<int>(f.PositionCur->X),
                                static_cast<int>(f.PositionCur->Y)));
+    EXPECT_FALSE(OverviewShown(editor));
+}
+
+TEST(MapViewLayer, EditingGoesOnInTheOverviewAndShowsAtOnce) {
+    TEditorHarness editor;
+    TForm1& f = editor.F();
+    TMapGrid<std::uint16_t> codes;
+    codes(40, 20) = 47;
+    codes(41, 20) = 300;
+    LoadMap(editor, 128, 80, codes);
+    editor.MoveMouse(500, 700); // the pointer over the panel
+    editor.Key(TKey::Tab);
+    editor.Tick();
+    // Markers for codes without a picture, shown in the overview.
+    const auto markerInk = [&](TCell cell) {
+        const TRect r = OverviewCellRect(OverviewLayoutFor(128, 80), cell);
+        int ink = 0;
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            for (int x = r.Left; x < r.Right; ++x) {
+                ink += f.BackBuffer().At(x, y) == MarkerLineColour ? 1 : 0;
+            }
+        }
+        return ink;
+    };
+    EXPECT_GT(markerInk({40, 20}), 0);
+    EXPECT_GT(markerInk({41, 20}), 0);
+
+    // The cursor pushes the view as it would in the normal view, and the frame follows.
+    editor.Hold(Right, 39);
+    editor.Hold(Down, 19);
+    ASSERT_EQ(editor.Map().ScrollMapX, 8);
+    ASSERT_EQ(editor.Map().ScrollMapY, 0);
+    EXPECT_TRUE(OverviewShown(editor));
+    const TRect frame = OverviewViewFrame(OverviewLayoutFor(128, 80), 8, 0);
+    EXPECT_EQ(f.BackBuffer().At(frame.Left, frame.Top + 50), ViewFrameColour);
+    EXPECT_EQ(f.BackBuffer().At(frame.Right, frame.Top + 50), ViewFrameColour);
+    editor.Hold(Down, 5);
+    ASSERT_EQ(editor.Map().ScrollMapY, 5);
+    EXPECT_TRUE(OverviewShown(editor));
+
+    // Gone with the code.
+    editor.Hold(Up, 5);
+    editor.Hold(Erase);
+    editor.Hold(Right | Erase);
+    editor.Hold(Down, 2); // the cursor's mark away from the two cells
+    EXPECT_EQ(editor.Map().ScrMap(40, 20), 0);
+    EXPECT_EQ(editor.Map().ScrMap(41, 20), 0);
+    EXPECT_EQ(markerInk({40, 20}), 0);
+    EXPECT_EQ(markerInk({41, 20}), 0);
+    EXPECT_TRUE(OverviewShown(editor));
+    editor.Hold(Up | Left, 2);
+    ASSERT_EQ(editor.Cursor().PosX, 39);
+    ASSERT_EQ(editor.Cursor().PosY, 20);
+    editor.Hold(Right);
+    const TRect cell47 = OverviewCellRect(OverviewLayoutFor(128, 80), {40, 20});
+
+    // Placing shows at once.
+    editor.Hold(Place);
+    EXPECT_EQ(editor.Map().ScrMap(40, 20), 1);
+    const TReducedPicture* bricks = f.MapViewLayer->Overview().Reduced(1, 8);
+    ASSERT_NE(bricks, nullptr);
+    EXPECT_EQ(f.BackBuffer().At(cell47.Left + 4, cell47.Top + 4), bricks->Pixel(4, 4));
+    EXPECT_TRUE(OverviewShown(editor));
 }
 
 } // namespace

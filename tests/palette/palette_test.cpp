@@ -170,8 +170,9 @@ INSTANTIATE_TEST_SUITE_P(Sequences, PalettePressTest, ::testing::ValuesIn(PressC
 // ---------------------------------------------------------------------------------------------
 // Presses that choose nothing
 
-// A press in the map view restarts the preview and marks the button down; nothing else moves.
-TEST(PaletteTest, APressInTheMapViewChangesOnlyMouseDownAndThePreviewStep) {
+// A press in the map view restarts the preview and marks the button down; it chooses nothing.
+// Only a left press moves the cell cursor, to the cell under it.
+TEST(PaletteTest, APressInTheMapViewChoosesNothingAndOnlyALeftPressMovesTheCursor) {
     TEditorHarness editor;
     TForm1& form = editor.F();
     editor.ClickPanel(Tab(2).X, Tab(2).Y);
@@ -183,7 +184,8 @@ TEST(PaletteTest, APressInTheMapViewChangesOnlyMouseDownAndThePreviewStep) {
     const std::size_t sprites = form.DXSpriteEngine.Count();
 
     for (const TMouseButton button :
-         {TMouseButton::Left, TMouseButton::Right, TMouseButton::Middle}) {
+         {TMouseButton::Right, TMouseButton::Middle, TMouseButton::Left}) {
+        const bool left = button == TMouseButton::Left;
         form.WinPaste->PreviewFrame = 2;
         editor.PressMouse(400, 200, button);
         EXPECT_EQ(form.MouseDown, 1);
@@ -192,9 +194,10 @@ TEST(PaletteTest, APressInTheMapViewChangesOnlyMouseDownAndThePreviewStep) {
         EXPECT_EQ(form.PositionCur->Paste, "31");
         EXPECT_EQ(Flags(form), (std::array<int, 4>{0, 1, 0, 0}));
         EXPECT_EQ(SlotIcons(form), PageIcons(2));
-        EXPECT_EQ(form.PositionCur->PosX, 3);
-        EXPECT_EQ(form.PositionCur->PosY, 1);
+        EXPECT_EQ(form.PositionCur->PosX, left ? 13 : 3);
+        EXPECT_EQ(form.PositionCur->PosY, left ? 7 : 1);
         EXPECT_EQ(form.Map.ScrMap(3, 1), 0);
+        EXPECT_EQ(form.Map.ScrMap(13, 7), 0);
         EXPECT_EQ(form.DXSpriteEngine.Count(), sprites);
         editor.ReleaseMouse(400, 200, button);
         EXPECT_EQ(form.MouseDown, 0);
