@@ -87,6 +87,11 @@ bool RunsOnSoftwareGl(SDL_Renderer* renderer) {
            renderer_name.find("Software Rasterizer") != std::string_view::npos;
 }
 
+// ALSA's error handler: source file, line, function, error number, then a printf format and its
+// arguments.
+using TAlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -120,6 +125,7 @@ TSdlPlatform::TSdlPlatform() {
         SDL_Quit();
         throw TDisplayError("cannot open the editor's window: " + error);
     }
+    SetLegacyWindowTitle(m_window, WindowTitle);
     SDL_Rect display{0, 0, ScreenWidth, ScreenHeight};
     SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(m_window), &display);
     if (WindowManagerRuns(m_window)) {
@@ -160,7 +166,6 @@ TSdlPlatform::TSdlPlatform() {
     m_hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     // A controller is optional: without the subsystem the keyboard still works.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    OpenAudio();
     OpenFont();
     SDL_RaiseWindow(m_window);
     // The window counts as active from the start; focus events keep track from then on.
@@ -190,6 +195,9 @@ TSdlPlatform::~TSdlPlatform() {
     SDL_DestroyRenderer(m_renderer);
     SDL_DestroyWindow(m_window);
     SDL_Quit();
+    if (m_alsa) {
+        SDL_UnloadObject(m_alsa);
+    }
 }
 
 void TSdlPlatform::ShowStartupError(const std::string& message) {
@@ -198,6 +206,18 @@ void TSdlPlatform::ShowStartupError(const std::string& message) {
 }
 
 void TSdlPlatform::OpenAudio() {
+    m_audioTried = true;
+    // ALSA reports every sound card it looks for and does not find on standard error; on a
+    // machine without sound that is a screenful of noise for a beep that is silent anyway.
+    m_alsa = SDL_LoadObject("libasound.so.2");
+    if (m_alsa) {
+        using TSetHandler = int (*)(TAlsaErrorHandler);
+        if (const auto setHandler = reinterpret_cast<TSetHandler>(
+                SDL_LoadFunction(m_alsa, "snd_lib_error_set_handler"))) {
+            setHandler(IgnoreAlsaError);
+        }
+    }
+    SDL_ClearError();
     // No sound device is no error: the beep is then silent.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return;
@@ -468,6 +488,11 @@ void TSdlPlatform::SetHandPointer(bool hand) {
 }
 
 void TSdlPlatform::Beep() {
+    // The sound output is opened for the first beep, not at start: finding it takes longer than
+    // drawing the first frame, and most sessions never beep.
+    if (!m_audioTried) {
+        OpenAudio();
+    }
     if (!m_audio) {
         return;
     }

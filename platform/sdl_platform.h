@@ -57,6 +57,8 @@ private:
     _TTF_Font* m_font = nullptr;
     _SDL_GameController* m_controller = nullptr;
     unsigned m_audio = 0;
+    bool m_audioTried = false;
+    void* m_alsa = nullptr; // the ALSA library, held while its error handler is ours
     int m_cursorCounter = 0;
     bool m_focused = true;
     bool m_minimized = false;
