@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/letterbox.h"
 #include "platform/platform.h"
+#include "platform/surface_presenter.h"
 
 #include <stdexcept>
 #include <string>
@@ -20,9 +21,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The editor on an SDL2 desktop: a full-screen window presenting the back buffer with vsync,
-// the keyboard and first game controller as input states, the system pointer, the beep and the
-// menu font. All of its state lives in this one object.
+// The editor on an SDL2 desktop: a full-screen window presenting the back buffer (in step with the
+// vertical blank where a GPU renders it), the keyboard and first game controller as input states,
+// the system pointer, the beep and the menu font. All of its state lives in this one object.
 class TSdlPlatform final : public IPlatform {
 public:
     TSdlPlatform();
@@ -64,7 +65,8 @@ private:
     bool m_minimized = false;
     bool m_firstPresent = true;
     TViewport m_windowViewport;
-    TViewport m_outputViewport;
+    TViewport m_outputViewport;    // where the renderer shows the frame, with a GPU
+    TSurfacePresenter m_presenter; // shows it on the window's surface, without one
 };
 
 } // namespace mapedit
