@@ -129,30 +129,40 @@ BENCHMARK(BM_TickIdleEmptyMap)
     ->Repetitions(Repetitions)
     ->ReportAggregatesOnly(true);
 
-// The pixels SDL makes of RGB565 for a window of 32-bit XRGB (a 24-bit X display) at 1:1; the
-// editor takes them from SDL at start, and the cost of the conversion does not depend on them.
-TFrameConverter XrgbConverter() {
+// The pixels SDL makes of RGB565 for a window of 32-bit XRGB (a 24-bit X display) at 1:1, which
+// the converter computes eight at a time; with one entry changed it looks every pixel up in the
+// table instead, as it does for other formats and scales.
+TFrameConverter XrgbConverter(bool lookedUp) {
     std::vector<std::uint32_t> table(TFrameConverter::TableSize);
     for (std::uint32_t value = 0; value < table.size(); ++value) {
         const std::uint32_t r = value >> 11;
         const std::uint32_t g = (value >> 5) & 63;
         const std::uint32_t b = value & 31;
-        table[value] = 0xFF000000U | (r * 255 / 31) << 16 | (g * 259 >> 6) << 8 | (b * 255 / 31);
+        table[value] = 0xFF000000U | (r * 255 / 31) << 16 |
+                       (4 * (g & 7) + (g >> 3) * 2072 / 64) << 8 | (b * 255 / 31);
+    }
+    if (lookedUp) {
+        table[0] ^= 1;
     }
     TFrameConverter converter;
     converter.SetTable(std::move(table), 4);
     return converter;
 }
 
-// Presenting's conversion of a full map's frame into a window at 1:1 (argument 1) and at twice the
-// size (argument 2); the X server's copy of the result to the screen is not included.
+// Presenting's conversion of a full map's frame into the window's pixels, the X server's copy of
+// them to the screen not included. Arguments: the scale (1 or 2), and 1 to look every pixel up
+// in the table rather than compute it.
 void BM_PresentConvertFrame(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
     TEditorHarness editor;
     FillFullMap(editor.F());
     editor.Platform.Now += 50;
     editor.F().DXTimerTimer(1);
-    const TFrameConverter converter = XrgbConverter();
+    const TFrameConverter converter = XrgbConverter(state.range(1) != 0);
+    if (converter.ComputesPixels() == (state.range(1) != 0)) {
+        state.SkipWithError("the converter does not take the path asked for");
+        return;
+    }
     const TViewport viewport{0, 0, ScreenWidth * scale, ScreenHeight * scale};
     std::vector<std::uint32_t> window(static_cast<std::size_t>(viewport.Width) * viewport.Height);
     for (auto _ : state) {
@@ -163,8 +173,9 @@ void BM_PresentConvertFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PresentConvertFrame)
-    ->Arg(1)
-    ->Arg(2)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(Repetitions)
     ->ReportAggregatesOnly(true);
@@ -173,7 +184,7 @@ BENCHMARK(BM_PresentConvertFrame)
 void BM_TickAndPresentIdleFullMap(benchmark::State& state) {
     TEditorHarness editor;
     FillFullMap(editor.F());
-    const TFrameConverter converter = XrgbConverter();
+    const TFrameConverter converter = XrgbConverter(false);
     const TViewport viewport{0, 0, ScreenWidth, ScreenHeight};
     std::vector<std::uint32_t> window(static_cast<std::size_t>(ScreenWidth) * ScreenHeight);
     for (auto _ : state) {

@@ -19,6 +19,8 @@ public:
     // table or size leaves the converter not ready.
     void SetTable(std::vector<std::uint32_t> table, int bytesPerPixel);
     bool Ready() const { return m_bytesPerPixel != 0; }
+    // Whether the table is one that is computed eight pixels at a time rather than looked up.
+    bool ComputesPixels() const { return m_xrgbFormula; }
     int BytesPerPixel() const { return m_bytesPerPixel; }
 
     // Whether Convert can show the buffer in this viewport: a whole-number scale of it.
@@ -35,6 +37,7 @@ private:
                    int bufferHeight, const TViewport& viewport, void* target, int pitch) const;
 
     int m_bytesPerPixel = 0;
+    bool m_xrgbFormula = false; // the table is SDL's 32-bit XRGB one, which a formula gives
     std::vector<std::uint32_t> m_table32;
     std::vector<std::uint16_t> m_table16;
 };

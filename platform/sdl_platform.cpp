@@ -79,19 +79,23 @@ double ProcessAgeMs() {
     return (double(now.tv_sec) + double(now.tv_nsec) / 1e9 - startSeconds) * 1000.0;
 }
 
-// SDL connects to the session bus at start, for input methods and the screen saver, neither of
-// which the editor needs. Where no session bus is announced (no address in the environment, no
-// socket in the user's runtime folder), the bus library would search the PATH for dbus-launch
-// and start a bus of its own; an address that names no transport makes it give up at once.
-void KeepDbusFromStartingABus() {
-    if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
-        return;
+// Keeps SDL from starting what the editor does not use.
+// - SDL connects to the session bus at start, for input methods and the screen saver. Where no
+//   session bus is announced (no address in the environment, no socket in the user's runtime
+//   folder), the bus library would search the PATH for dbus-launch and start a bus of its own;
+//   an address that names no transport makes it give up at once.
+// - SDL opens an X input method, and libX11 then parses the locale's whole table of compose
+//   sequences (thousands of lines, the largest single cost before the first frame). The editor
+//   takes no text input, so an empty table does.
+void KeepSdlFromStartingWhatIsUnused() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const bool busAnnounced =
+        std::getenv("DBUS_SESSION_BUS_ADDRESS") ||
+        (runtime && ::access((std::string(runtime) + "/bus").c_str(), F_OK) == 0);
+    if (!busAnnounced) {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     }
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        runtime && ::access((std::string(runtime) + "/bus").c_str(), F_OK) == 0) {
-        return;
-    }
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    ::setenv("XCOMPOSEFILE", "/dev/null", 0);
 }
 
 // True when the renderer draws through an OpenGL that the CPU emulates.
@@ -128,7 +132,7 @@ void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 // Start-up
 
 TSdlPlatform::TSdlPlatform() {
-    KeepDbusFromStartingABus();
+    KeepSdlFromStartingWhatIsUnused();
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     // Without a GPU render node any GL would be emulated on the CPU: the frame goes straight to
