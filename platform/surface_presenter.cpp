@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <numeric>
 #include <vector>
 
@@ -30,10 +31,11 @@ std::vector<std::uint32_t> MakeTable(std::uint32_t format, bool scaled) {
             table.resize(TFrameConverter::TableSize);
             SDL_LockSurface(target);
             for (int y = 0; y < Side; ++y) {
-                const auto* row =
-                    static_cast<const std::uint8_t*>(target->pixels) + y * factor * target->pitch;
+                const auto* row = static_cast<const std::uint8_t*>(target->pixels) +
+                                  static_cast<std::ptrdiff_t>(y) * factor * target->pitch;
                 for (int x = 0; x < Side; ++x) {
-                    const std::uint8_t* pixel = row + x * factor * bytes;
+                    const std::uint8_t* pixel =
+                        row + static_cast<std::ptrdiff_t>(x) * factor * bytes;
                     table[static_cast<std::size_t>(y) * Side + x] =
                         bytes == 4 ? *reinterpret_cast<const std::uint32_t*>(pixel)
                                    : *reinterpret_cast<const std::uint16_t*>(pixel);
