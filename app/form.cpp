@@ -114,7 +114,9 @@ void TForm1::FormActivate() {
     Map.MapHeight = 20;
     m_platform.ShowCursor(false);
     But1()->Active = 1;
-    PositionCur->Paste = "1";
+    // Built and then moved in: GCC 12 at -O3 takes assigning a literal here for an overlapping
+    // copy (a false -Wrestrict, GCC bug 105329).
+    PositionCur->Paste = std::string("1");
 }
 
 void TForm1::FormClose() {

@@ -6,10 +6,15 @@
 
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <memory>
 
 int main(int, char**) {
     using namespace mapedit;
+    // The pictures are decoded while the display starts: most of that start is waiting for the
+    // X server and loading libraries, time a second core (or the waits) can spend on decoding.
+    std::future<const TPictureSet*> decoding =
+        std::async(std::launch::async, [] { return &EmbeddedPictures(); });
     std::unique_ptr<TSdlPlatform> platform;
     try {
         platform = std::make_unique<TSdlPlatform>();
@@ -18,7 +23,7 @@ int main(int, char**) {
         return 1;
     }
     try {
-        const TPictureSet& pictures = EmbeddedPictures();
+        const TPictureSet& pictures = *decoding.get();
         TForm1 form(*platform, pictures);
         form.FormActivate();
         RunMessageLoop(*platform, form);

@@ -1,11 +1,16 @@
 #include "app/form.h"
+#include "platform/frame_converter.h"
 
 #include "bench_support.h"
 #include "editor_harness.h"
 
 #include <benchmark/benchmark.h>
 
-// One tick of the editor (release, advance, render, overlay) on a full 128 x 80 map.
+#include <cstdint>
+#include <vector>
+
+// One tick of the editor (release, advance, render, overlay) on a full 128 x 80 map, and the
+// editor's own part of presenting it without a GPU: the frame converted into the window's pixels.
 //
 // The scrolling benchmark times only ticks that scroll the view one cell on both axes. The view
 // bounces between the map's edges: when an axis reaches its last offset it turns back, and the
@@ -120,6 +125,78 @@ void BM_TickIdleEmptyMap(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TickIdleEmptyMap)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+// The pixels SDL makes of RGB565 for a window of 32-bit XRGB (a 24-bit X display) at 1:1, which
+// the converter computes eight at a time; with one entry changed it looks every pixel up in the
+// table instead, as it does for other formats and scales.
+TFrameConverter XrgbConverter(bool lookedUp) {
+    std::vector<std::uint32_t> table(TFrameConverter::TableSize);
+    for (std::uint32_t value = 0; value < table.size(); ++value) {
+        const std::uint32_t r = value >> 11;
+        const std::uint32_t g = (value >> 5) & 63;
+        const std::uint32_t b = value & 31;
+        table[value] = 0xFF000000U | (r * 255 / 31) << 16 |
+                       (4 * (g & 7) + (g >> 3) * 2072 / 64) << 8 | (b * 255 / 31);
+    }
+    if (lookedUp) {
+        table[0] ^= 1;
+    }
+    TFrameConverter converter;
+    converter.SetTable(std::move(table), 4);
+    return converter;
+}
+
+// Presenting's conversion of a full map's frame into the window's pixels, the X server's copy of
+// them to the screen not included. Arguments: the scale (1 or 2), and 1 to look every pixel up
+// in the table rather than compute it.
+void BM_PresentConvertFrame(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    TEditorHarness editor;
+    FillFullMap(editor.F());
+    editor.Platform.Now += 50;
+    editor.F().DXTimerTimer(1);
+    const TFrameConverter converter = XrgbConverter(state.range(1) != 0);
+    if (converter.ComputesPixels() == (state.range(1) != 0)) {
+        state.SkipWithError("the converter does not take the path asked for");
+        return;
+    }
+    const TViewport viewport{0, 0, ScreenWidth * scale, ScreenHeight * scale};
+    std::vector<std::uint32_t> window(static_cast<std::size_t>(viewport.Width) * viewport.Height);
+    for (auto _ : state) {
+        converter.Convert(editor.F().Screen().Data(), ScreenWidth, ScreenHeight, viewport,
+                          window.data(), viewport.Width * 4);
+        benchmark::DoNotOptimize(window.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PresentConvertFrame)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+// A whole idle tick on a full map with the editor's part of presenting it at 1:1.
+void BM_TickAndPresentIdleFullMap(benchmark::State& state) {
+    TEditorHarness editor;
+    FillFullMap(editor.F());
+    const TFrameConverter converter = XrgbConverter(false);
+    const TViewport viewport{0, 0, ScreenWidth, ScreenHeight};
+    std::vector<std::uint32_t> window(static_cast<std::size_t>(ScreenWidth) * ScreenHeight);
+    for (auto _ : state) {
+        editor.Platform.Now += 50;
+        editor.F().DXTimerTimer(1);
+        converter.Convert(editor.F().Screen().Data(), ScreenWidth, ScreenHeight, viewport,
+                          window.data(), ScreenWidth * 4);
+        benchmark::DoNotOptimize(window.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_TickAndPresentIdleFullMap)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(Repetitions)
     ->ReportAggregatesOnly(true);

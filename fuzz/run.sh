@@ -8,7 +8,7 @@ seconds="${1:-30}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DMAPEDIT_FUZZ=ON \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DMAPEDIT_FUZZ=ON -DMAPEDIT_WERROR=ON \
     -DMAPEDIT_TESTS=OFF -DMAPEDIT_BENCHMARKS=OFF -DMAPEDIT_E2E=OFF >/dev/null
 ninja -C "$build" map_reader_fuzz
 

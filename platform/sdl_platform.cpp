@@ -23,8 +23,15 @@ namespace {
 
 constexpr char WindowTitle[] = "Редактор карт";
 
-// The menu face: a bold sans, found through fontconfig, 13 pixels high.
-std::string FindMenuFontFile() {
+// The menu face: DejaVu Sans Bold at 13 pixels. Debian keeps it in one place; asking fontconfig
+// instead reads its whole configuration and font cache first (some 200 files), which costs more
+// than everything else before the first frame. Fontconfig stays the way to find it elsewhere.
+constexpr char MenuFontFamily[] = "DejaVu Sans";
+constexpr char MenuFontStyle[] = "Bold";
+constexpr char UsualMenuFontFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr int MenuFontHeight = 13;
+
+std::string FindMenuFontWithFontconfig() {
     std::string path;
     if (!FcInit()) {
         return path;
@@ -42,6 +49,14 @@ std::string FindMenuFontFile() {
     }
     FcPatternDestroy(pattern);
     return path;
+}
+
+// Whether an opened font is the menu face itself, not some other file at the usual place.
+bool IsMenuFace(TTF_Font* font) {
+    const char* family = TTF_FontFaceFamilyName(font);
+    const char* style = TTF_FontFaceStyleName(font);
+    return family && style && std::string_view(family) == MenuFontFamily &&
+           std::string_view(style) == MenuFontStyle;
 }
 
 // Milliseconds since the process was started, from the kernel's record of its start (10 ms
@@ -62,6 +77,25 @@ double ProcessAgeMs() {
     const double startSeconds =
         std::strtod(field.c_str(), nullptr) / double(::sysconf(_SC_CLK_TCK));
     return (double(now.tv_sec) + double(now.tv_nsec) / 1e9 - startSeconds) * 1000.0;
+}
+
+// Keeps SDL from starting what the editor does not use.
+// - SDL connects to the session bus at start, for input methods and the screen saver. Where no
+//   session bus is announced (no address in the environment, no socket in the user's runtime
+//   folder), the bus library would search the PATH for dbus-launch and start a bus of its own;
+//   an address that names no transport makes it give up at once.
+// - SDL opens an X input method, and libX11 then parses the locale's whole table of compose
+//   sequences (thousands of lines, the largest single cost before the first frame). The editor
+//   takes no text input, so an empty table does.
+void KeepSdlFromStartingWhatIsUnused() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const bool busAnnounced =
+        std::getenv("DBUS_SESSION_BUS_ADDRESS") ||
+        (runtime && ::access((std::string(runtime) + "/bus").c_str(), F_OK) == 0);
+    if (!busAnnounced) {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    }
+    ::setenv("XCOMPOSEFILE", "/dev/null", 0);
 }
 
 // True when the renderer draws through an OpenGL that the CPU emulates.
@@ -87,16 +121,23 @@ bool RunsOnSoftwareGl(SDL_Renderer* renderer) {
            renderer_name.find("Software Rasterizer") != std::string_view::npos;
 }
 
+// ALSA's error handler: source file, line, function, error number, then a printf format and its
+// arguments.
+using TAlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
 TSdlPlatform::TSdlPlatform() {
+    KeepSdlFromStartingWhatIsUnused();
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    // Without a GPU render node any GL would be emulated on the CPU: present through SDL's own
-    // software renderer instead, which costs a second less at start and less in every frame.
+    // Without a GPU render node any GL would be emulated on the CPU: the frame goes straight to
+    // the window's own surface instead, which costs a second less at start and less in every
+    // frame. SDL must then keep that surface in the X server's memory, not in a texture.
     const bool hasGpu = ::access("/dev/dri", F_OK) == 0 || SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     if (!hasGpu) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -120,6 +161,7 @@ TSdlPlatform::TSdlPlatform() {
         SDL_Quit();
         throw TDisplayError("cannot open the editor's window: " + error);
     }
+    SetLegacyWindowTitle(m_window, WindowTitle);
     SDL_Rect display{0, 0, ScreenWidth, ScreenHeight};
     SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(m_window), &display);
     if (WindowManagerRuns(m_window)) {
@@ -130,37 +172,35 @@ TSdlPlatform::TSdlPlatform() {
         SDL_SetWindowSize(m_window, display.w, display.h);
     }
     SDL_ShowWindow(m_window);
-    m_renderer = SDL_CreateRenderer(m_window, -1,
-                                    hasGpu ? SDL_RENDERER_PRESENTVSYNC : SDL_RENDERER_SOFTWARE);
-    if (m_renderer && RunsOnSoftwareGl(m_renderer)) {
-        // GL emulated on the CPU (an X server without a GPU, such as Xvfb) costs far more per
-        // frame than SDL's own software renderer, which copies the frame straight to the window.
-        SDL_DestroyRenderer(m_renderer);
-        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (hasGpu) {
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_PRESENTVSYNC);
     }
-    if (!m_renderer) {
-        m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    if (m_renderer && RunsOnSoftwareGl(m_renderer)) {
+        // GL emulated on the CPU costs far more per frame than copying the frame to the window.
+        SDL_DestroyRenderer(m_renderer);
+        m_renderer = nullptr;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     if (m_renderer) {
         m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB565,
                                       SDL_TEXTUREACCESS_STREAMING, ScreenWidth, ScreenHeight);
-    }
-    if (!m_renderer || !m_texture) {
-        const std::string error = SDL_GetError();
-        if (m_renderer) {
+        if (!m_texture) {
             SDL_DestroyRenderer(m_renderer);
+            m_renderer = nullptr;
         }
+    }
+    if (!m_renderer && !SDL_GetWindowSurface(m_window)) {
+        const std::string error = SDL_GetError();
         SDL_DestroyWindow(m_window);
         SDL_Quit();
         throw TDisplayError("cannot draw on the editor's window: " + error);
     }
-    SDL_RenderSetLogicalSize(m_renderer, 0, 0);
+    if (m_renderer) {
+        SDL_RenderSetLogicalSize(m_renderer, 0, 0);
+    }
     UpdateViewport();
     m_arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     m_hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-    // A controller is optional: without the subsystem the keyboard still works.
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    OpenAudio();
     OpenFont();
     SDL_RaiseWindow(m_window);
     // The window counts as active from the start; focus events keep track from then on.
@@ -186,10 +226,17 @@ TSdlPlatform::~TSdlPlatform() {
     if (m_hand) {
         SDL_FreeCursor(m_hand);
     }
-    SDL_DestroyTexture(m_texture);
-    SDL_DestroyRenderer(m_renderer);
+    if (m_texture) {
+        SDL_DestroyTexture(m_texture);
+    }
+    if (m_renderer) {
+        SDL_DestroyRenderer(m_renderer);
+    }
     SDL_DestroyWindow(m_window);
     SDL_Quit();
+    if (m_alsa) {
+        SDL_UnloadObject(m_alsa);
+    }
 }
 
 void TSdlPlatform::ShowStartupError(const std::string& message) {
@@ -198,6 +245,18 @@ void TSdlPlatform::ShowStartupError(const std::string& message) {
 }
 
 void TSdlPlatform::OpenAudio() {
+    m_audioTried = true;
+    // ALSA reports every sound card it looks for and does not find on standard error; on a
+    // machine without sound that is a screenful of noise for a beep that is silent anyway.
+    m_alsa = SDL_LoadObject("libasound.so.2");
+    if (m_alsa) {
+        using TSetHandler = int (*)(TAlsaErrorHandler);
+        if (const auto setHandler = reinterpret_cast<TSetHandler>(
+                SDL_LoadFunction(m_alsa, "snd_lib_error_set_handler"))) {
+            setHandler(IgnoreAlsaError);
+        }
+    }
+    SDL_ClearError();
     // No sound device is no error: the beep is then silent.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return;
@@ -218,8 +277,17 @@ void TSdlPlatform::OpenFont() {
         std::fprintf(stderr, "mapedit: no text output: %s\n", TTF_GetError());
         return;
     }
-    const std::string file = FindMenuFontFile();
-    m_font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), 13);
+    if (::access(UsualMenuFontFile, R_OK) == 0) {
+        m_font = TTF_OpenFont(UsualMenuFontFile, MenuFontHeight);
+        if (m_font && !IsMenuFace(m_font)) {
+            TTF_CloseFont(m_font);
+            m_font = nullptr;
+        }
+    }
+    if (!m_font) {
+        const std::string file = FindMenuFontWithFontconfig();
+        m_font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), MenuFontHeight);
+    }
     if (!m_font) {
         std::fprintf(stderr, "mapedit: the menu font (DejaVu Sans Bold) was not found\n");
         return;
@@ -233,7 +301,11 @@ void TSdlPlatform::UpdateViewport() {
     int outputWidth = 0;
     int outputHeight = 0;
     SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
-    SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight);
+    if (m_renderer) {
+        SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight);
+    }
+    // The window surface is redrawn whole, black bars included, the next time it is presented.
+    m_presenter.Invalidate();
     m_windowViewport = FitBuffer(windowWidth, windowHeight, ScreenWidth, ScreenHeight);
     m_outputViewport = FitBuffer(outputWidth, outputHeight, ScreenWidth, ScreenHeight);
 }
@@ -309,6 +381,7 @@ bool TSdlPlatform::Translate(const void* raw, TEvent& event) {
             event.Kind = TEventKind::Expose;
             return true;
         case SDL_WINDOWEVENT_EXPOSED:
+            m_presenter.Invalidate();
             event.Kind = TEventKind::Expose;
             return true;
         default:
@@ -445,16 +518,30 @@ bool TSdlPlatform::SurfaceReady() {
 }
 
 void TSdlPlatform::Present(const std::uint16_t* pixels) {
-    SDL_UpdateTexture(m_texture, nullptr, pixels,
-                      ScreenWidth * static_cast<int>(sizeof(std::uint16_t)));
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
-    const SDL_Rect target{m_outputViewport.Left, m_outputViewport.Top, m_outputViewport.Width,
-                          m_outputViewport.Height};
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, &target);
-    SDL_RenderPresent(m_renderer);
+    if (m_renderer) {
+        SDL_UpdateTexture(m_texture, nullptr, pixels,
+                          ScreenWidth * static_cast<int>(sizeof(std::uint16_t)));
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+        const SDL_Rect target{m_outputViewport.Left, m_outputViewport.Top, m_outputViewport.Width,
+                              m_outputViewport.Height};
+        SDL_RenderCopy(m_renderer, m_texture, nullptr, &target);
+        SDL_RenderPresent(m_renderer);
+    } else if (m_presenter.Draw(pixels, ScreenWidth, ScreenHeight,
+                                SDL_GetWindowSurface(m_window))) {
+        SDL_UpdateWindowSurface(m_window);
+    } else {
+        const TViewport& v = m_presenter.Viewport();
+        const SDL_Rect changed{v.Left, v.Top, v.Width, v.Height};
+        SDL_UpdateWindowSurfaceRects(m_window, &changed, 1);
+    }
     if (m_firstPresent) {
         m_firstPresent = false;
+        // The game controllers are looked for once the first frame shows, as looking takes a
+        // walk over the system's input devices; the ones already plugged in are announced by
+        // events before the next tick. A controller is optional: without the subsystem the
+        // keyboard still works.
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
         // For measuring start-up: MAPEDIT_REPORT_FIRST_FRAME=1 prints when the first frame showed.
         if (const char* report = std::getenv("MAPEDIT_REPORT_FIRST_FRAME");
             report && *report == '1') {
@@ -479,6 +566,11 @@ void TSdlPlatform::SetHandPointer(bool hand) {
 }
 
 void TSdlPlatform::Beep() {
+    // The sound output is opened for the first beep, not at start: finding it takes longer than
+    // drawing the first frame, and most sessions never beep.
+    if (!m_audioTried) {
+        OpenAudio();
+    }
     if (!m_audio) {
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/letterbox.h"
 #include "platform/platform.h"
+#include "platform/surface_presenter.h"
 
 #include <stdexcept>
 #include <string>
@@ -20,9 +21,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The editor on an SDL2 desktop: a full-screen window presenting the back buffer with vsync,
-// the keyboard and first game controller as input states, the system pointer, the beep and the
-// menu font. All of its state lives in this one object.
+// The editor on an SDL2 desktop: a full-screen window presenting the back buffer (in step with the
+// vertical blank where a GPU renders it), the keyboard and first game controller as input states,
+// the system pointer, the beep and the menu font. All of its state lives in this one object.
 class TSdlPlatform final : public IPlatform {
 public:
     TSdlPlatform();
@@ -57,12 +58,15 @@ private:
     _TTF_Font* m_font = nullptr;
     _SDL_GameController* m_controller = nullptr;
     unsigned m_audio = 0;
+    bool m_audioTried = false;
+    void* m_alsa = nullptr; // the ALSA library, held while its error handler is ours
     int m_cursorCounter = 0;
     bool m_focused = true;
     bool m_minimized = false;
     bool m_firstPresent = true;
     TViewport m_windowViewport;
-    TViewport m_outputViewport;
+    TViewport m_outputViewport;    // where the renderer shows the frame, with a GPU
+    TSurfacePresenter m_presenter; // shows it on the window's surface, without one
 };
 
 } // namespace mapedit

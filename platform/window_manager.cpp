@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 namespace mapedit {
 
@@ -28,6 +29,24 @@ bool WindowManagerRuns(SDL_Window* window) {
         XFree(data);
     }
     return found;
+}
+
+void SetLegacyWindowTitle(SDL_Window* window, const char* utf8) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    Display* display = info.info.x11.display;
+    XTextProperty property{};
+    char* list[] = {const_cast<char*>(utf8)};
+    // The standard style makes STRING of Latin-1 text and COMPOUND_TEXT of anything else.
+    if (Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &property) != Success) {
+        return;
+    }
+    XSetWMName(display, info.info.x11.window, &property);
+    XFree(property.value);
+    XFlush(display);
 }
 
 } // namespace mapedit

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds mapedit and runs every test: the unit tests, the
-# picture checks and the real-window tests under Xvfb, then the unit tests again built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, the map reader's fuzzer, the monkey soak and
-# the static checks.
+# Sets up a fresh Debian 12 machine, builds mapedit and runs every test: first the static checks
+# (so a formatting slip fails in seconds), then the unit tests, the picture checks and the
+# real-window tests under Xvfb, the unit tests again built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, the map reader's fuzzer and the monkey soak. Every build here treats
+# compiler warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,16 +11,24 @@ bash scripts/setup.sh
 
 jobs=$(nproc)
 
+echo "== configure"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAPEDIT_WERROR=ON \
+    -DMAPEDIT_TESTS=ON -DMAPEDIT_BENCHMARKS=ON -DMAPEDIT_E2E=ON
+
+# The static checks read the compile commands of the configured build, not its objects.
+if cmake --build build --target help | grep -q static-checks; then
+    echo "== static checks"
+    cmake --build build --target static-checks
+fi
+
 echo "== build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAPEDIT_TESTS=ON \
-    -DMAPEDIT_BENCHMARKS=ON -DMAPEDIT_E2E=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMAPEDIT_SANITIZE=ON \
-    -DMAPEDIT_E2E=OFF -DMAPEDIT_BENCHMARKS=OFF
-cmake --build build-asan -j "$jobs" --target mapedit_tests
+    -DMAPEDIT_WERROR=ON -DMAPEDIT_E2E=OFF -DMAPEDIT_BENCHMARKS=OFF
+cmake --build build-asan -j "$jobs" --target mapedit_tests exchange_tests
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -L unit --output-on-failure -j "$jobs"
 
@@ -31,11 +40,6 @@ fi
 if [ -f tests/e2e/soak.sh ]; then
     echo "== monkey soak in a real window"
     bash tests/e2e/soak.sh build/mapedit "${MAPEDIT_SOAK_SECONDS:-180}"
-fi
-
-if cmake --build build --target help | grep -q static-checks; then
-    echo "== static checks"
-    cmake --build build --target static-checks
 fi
 
 echo "== all tests passed"

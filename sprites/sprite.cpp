@@ -13,6 +13,10 @@ int Trunc(double value) {
     return static_cast<int>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
 }
 
+// Runs of drawn pixels up to this long (the ruler's grid lines crossing a row) are copied pixel by
+// pixel; a call to memcpy for each would cost more than the copy.
+constexpr int ShortSpan = 2;
+
 bool OverlapsSurface(const TRect& r) {
     return r.Left < ScreenWidth && r.Right > 0 && r.Top < ScreenHeight && r.Bottom > 0;
 }
@@ -179,9 +183,13 @@ void TBackgroundSprite::DrawTiledPicture(TBackBuffer& buffer, long long originX,
         for (const TStripSpan& span : m_stripSpans[row]) {
             const int left = std::max(span.Start, offset);
             const int right = std::min(span.Start + span.Length, offset + ScreenWidth);
-            if (left < right) {
+            if (right - left > ShortSpan) {
                 std::memcpy(target + (left - offset), strip + left,
                             static_cast<std::size_t>(right - left) * sizeof(std::uint16_t));
+            } else {
+                for (int x = left; x < right; ++x) {
+                    target[x - offset] = strip[x];
+                }
             }
         }
     }

@@ -1,0 +1,145 @@
+#include "platform/frame_converter.h"
+
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace mapedit {
+
+namespace {
+
+// SDL's plain conversion of RGB565 to 32-bit XRGB (a 24-bit X display) follows this formula, so
+// the pixels can be computed eight at a time instead of looked up one by one. It is used only
+// where it gives exactly the table's pixels.
+constexpr std::uint32_t XrgbFormula(std::uint32_t value) {
+    const std::uint32_t r = value >> 11;
+    const std::uint32_t g = (value >> 5) & 63;
+    const std::uint32_t b = value & 31;
+    const std::uint32_t red = 8 * r + ((7 * r * 2115) >> 16);  // r * 255 / 31, rounded down
+    const std::uint32_t blue = 8 * b + ((7 * b * 2115) >> 16); // likewise
+    const std::uint32_t green = 4 * (g & 7) + (((g >> 3) * 2072) >> 6);
+    return 0xFF000000U | red << 16 | green << 8 | blue;
+}
+
+#if defined(__SSE2__)
+void ConvertRowByXrgbFormula(const std::uint16_t* source, std::uint32_t* target, int width) {
+    const __m128i low5 = _mm_set1_epi16(31);
+    const __m128i low3 = _mm_set1_epi16(7);
+    const __m128i fifth = _mm_set1_epi16(2115);
+    const __m128i greenHigh = _mm_set1_epi16(2072);
+    const __m128i alpha = _mm_set1_epi16(static_cast<short>(0xFF00));
+    const auto expand5 = [&](__m128i x) {
+        const __m128i x8 = _mm_slli_epi16(x, 3);
+        return _mm_add_epi16(x8, _mm_mulhi_epu16(_mm_sub_epi16(x8, x), fifth));
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+        const __m128i red = expand5(_mm_srli_epi16(p, 11));
+        const __m128i blue = expand5(_mm_and_si128(p, low5));
+        const __m128i green = _mm_add_epi16(
+            _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(p, 5), low3), 2),
+            _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(p, 8), low3), greenHigh),
+                           6));
+        const __m128i greenBlue = _mm_or_si128(_mm_slli_epi16(green, 8), blue);
+        const __m128i alphaRed = _mm_or_si128(alpha, red);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x),
+                         _mm_unpacklo_epi16(greenBlue, alphaRed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x + 4),
+                         _mm_unpackhi_epi16(greenBlue, alphaRed));
+    }
+    for (; x < width; ++x) {
+        target[x] = XrgbFormula(source[x]);
+    }
+}
+#endif
+
+} // namespace
+
+void TFrameConverter::SetTable(std::vector<std::uint32_t> table, int bytesPerPixel) {
+    m_bytesPerPixel = 0;
+    m_xrgbFormula = false;
+    m_table16.clear();
+    m_table32.clear();
+    if (table.size() != TableSize) {
+        return;
+    }
+    if (bytesPerPixel == 4) {
+        m_table32 = std::move(table);
+        m_bytesPerPixel = 4;
+        m_xrgbFormula = true;
+        for (std::uint32_t value = 0; value < TableSize && m_xrgbFormula; ++value) {
+            m_xrgbFormula = m_table32[value] == XrgbFormula(value);
+        }
+    } else if (bytesPerPixel == 2) {
+        m_table16.assign(table.begin(), table.end());
+        m_bytesPerPixel = 2;
+    }
+}
+
+bool TFrameConverter::CanConvert(const TViewport& viewport, int bufferWidth, int bufferHeight) {
+    if (bufferWidth <= 0 || bufferHeight <= 0 || viewport.Width < bufferWidth ||
+        viewport.Left < 0 || viewport.Top < 0) {
+        return false;
+    }
+    const int scale = viewport.Width / bufferWidth;
+    return viewport.Width == bufferWidth * scale && viewport.Height == bufferHeight * scale;
+}
+
+void TFrameConverter::Convert(const std::uint16_t* frame, int bufferWidth, int bufferHeight,
+                              const TViewport& viewport, void* target, int pitch) const {
+    if (!Ready() || !CanConvert(viewport, bufferWidth, bufferHeight)) {
+        return;
+    }
+    if (m_bytesPerPixel == 4) {
+        ConvertAs(m_table32, frame, bufferWidth, bufferHeight, viewport, target, pitch);
+    } else {
+        ConvertAs(m_table16, frame, bufferWidth, bufferHeight, viewport, target, pitch);
+    }
+}
+
+template <typename TPixel>
+void TFrameConverter::ConvertAs(const std::vector<TPixel>& table, const std::uint16_t* frame,
+                                int bufferWidth, int bufferHeight, const TViewport& viewport,
+                                void* target, int pitch) const {
+    const int scale = viewport.Width / bufferWidth;
+    const TPixel* lookup = table.data();
+    auto* firstRow = static_cast<std::uint8_t*>(target) +
+                     static_cast<std::ptrdiff_t>(viewport.Top) * pitch +
+                     static_cast<std::ptrdiff_t>(viewport.Left) * sizeof(TPixel);
+    const std::size_t rowBytes = static_cast<std::size_t>(viewport.Width) * sizeof(TPixel);
+    for (int y = 0; y < bufferHeight; ++y) {
+        const std::uint16_t* source = frame + static_cast<std::ptrdiff_t>(y) * bufferWidth;
+        std::uint8_t* rowStart = firstRow + static_cast<std::ptrdiff_t>(y) * scale * pitch;
+        auto* out = reinterpret_cast<TPixel*>(rowStart);
+        if (scale == 1) {
+#if defined(__SSE2__)
+            if constexpr (sizeof(TPixel) == 4) {
+                if (m_xrgbFormula) {
+                    ConvertRowByXrgbFormula(source, out, bufferWidth);
+                    continue;
+                }
+            }
+#endif
+            for (int x = 0; x < bufferWidth; ++x) {
+                out[x] = lookup[source[x]];
+            }
+            continue;
+        }
+        for (int x = 0; x < bufferWidth; ++x) {
+            const TPixel pixel = lookup[source[x]];
+            for (int i = 0; i < scale; ++i) {
+                *out++ = pixel;
+            }
+        }
+        // The other rows of the square are copies of the first.
+        for (int i = 1; i < scale; ++i) {
+            std::memcpy(rowStart + static_cast<std::ptrdiff_t>(i) * pitch, rowStart, rowBytes);
+        }
+    }
+}
+
+} // namespace mapedit

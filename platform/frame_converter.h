@@ -1,0 +1,45 @@
+#pragma once
+#include "platform/letterbox.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace mapedit {
+
+// Puts the 1024 x 768 RGB565 back buffer into a window's own pixels in one pass: each buffer
+// pixel goes through a table of the window's pixel for every RGB565 value, and is repeated to a
+// square when the buffer is shown at a whole-number scale. The table is made by whoever knows the
+// window's format (the SDL layer makes it with SDL's own conversion, so the pixels are those SDL
+// would show). Pure arithmetic: no SDL here, so benchmarks and tests run it without a display.
+class TFrameConverter {
+public:
+    static constexpr int TableSize = 65536;
+
+    // The window's pixel for each RGB565 value, in the low bytesPerPixel bytes (2 or 4); any other
+    // table or size leaves the converter not ready.
+    void SetTable(std::vector<std::uint32_t> table, int bytesPerPixel);
+    bool Ready() const { return m_bytesPerPixel != 0; }
+    // Whether the table is one that is computed eight pixels at a time rather than looked up.
+    bool ComputesPixels() const { return m_xrgbFormula; }
+    int BytesPerPixel() const { return m_bytesPerPixel; }
+
+    // Whether Convert can show the buffer in this viewport: a whole-number scale of it.
+    static bool CanConvert(const TViewport& viewport, int bufferWidth, int bufferHeight);
+    // Writes the bufferWidth x bufferHeight frame into the viewport of target (pitch bytes from
+    // one row to the next); the pixels outside the viewport are left as they are. Does nothing
+    // unless Ready() and CanConvert(viewport).
+    void Convert(const std::uint16_t* frame, int bufferWidth, int bufferHeight,
+                 const TViewport& viewport, void* target, int pitch) const;
+
+private:
+    template <typename TPixel>
+    void ConvertAs(const std::vector<TPixel>& table, const std::uint16_t* frame, int bufferWidth,
+                   int bufferHeight, const TViewport& viewport, void* target, int pitch) const;
+
+    int m_bytesPerPixel = 0;
+    bool m_xrgbFormula = false; // the table is SDL's 32-bit XRGB one, which a formula gives
+    std::vector<std::uint32_t> m_table32;
+    std::vector<std::uint16_t> m_table16;
+};
+
+} // namespace mapedit

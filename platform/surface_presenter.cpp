@@ -1,0 +1,119 @@
+#include "platform/surface_presenter.h"
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <numeric>
+#include <vector>
+
+namespace mapedit {
+
+namespace {
+
+// The pixel SDL makes of every RGB565 value in the given format: by a plain copy, or by a scaled
+// one, which goes through other conversion code and gives some colours one step apart.
+std::vector<std::uint32_t> MakeTable(std::uint32_t format, bool scaled) {
+    std::vector<std::uint16_t> values(TFrameConverter::TableSize);
+    std::iota(values.begin(), values.end(), std::uint16_t{0});
+    constexpr int Side = 256;
+    const int factor = scaled ? 2 : 1;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(values.data(), Side, Side, 16,
+                                                             Side * 2, SDL_PIXELFORMAT_RGB565);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, Side * factor, Side * factor,
+                                                         SDL_BITSPERPIXEL(format), format);
+    std::vector<std::uint32_t> table;
+    if (source && target) {
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        const int copied = scaled ? SDL_BlitScaled(source, nullptr, target, nullptr)
+                                  : SDL_BlitSurface(source, nullptr, target, nullptr);
+        const int bytes = target->format->BytesPerPixel;
+        if (copied == 0 && (bytes == 2 || bytes == 4)) {
+            table.resize(TFrameConverter::TableSize);
+            SDL_LockSurface(target);
+            for (int y = 0; y < Side; ++y) {
+                const auto* row = static_cast<const std::uint8_t*>(target->pixels) +
+                                  static_cast<std::ptrdiff_t>(y) * factor * target->pitch;
+                for (int x = 0; x < Side; ++x) {
+                    const std::uint8_t* pixel =
+                        row + static_cast<std::ptrdiff_t>(x) * factor * bytes;
+                    table[static_cast<std::size_t>(y) * Side + x] =
+                        bytes == 4 ? *reinterpret_cast<const std::uint32_t*>(pixel)
+                                   : *reinterpret_cast<const std::uint16_t*>(pixel);
+                }
+            }
+            SDL_UnlockSurface(target);
+        }
+    }
+    SDL_FreeSurface(target);
+    SDL_FreeSurface(source);
+    return table;
+}
+
+} // namespace
+
+TSurfacePresenter::TSurfacePresenter() = default;
+
+TSurfacePresenter::~TSurfacePresenter() {
+    SDL_FreeSurface(m_frame);
+}
+
+void TSurfacePresenter::Prepare(SDL_Surface* surface, int bufferWidth, int bufferHeight) {
+    m_surface = surface;
+    m_surfaceWidth = surface->w;
+    m_surfaceHeight = surface->h;
+    m_surfaceFormat = surface->format->format;
+    m_viewport = FitBuffer(surface->w, surface->h, bufferWidth, bufferHeight);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, 255));
+    if (!TFrameConverter::CanConvert(m_viewport, bufferWidth, bufferHeight)) {
+        return;
+    }
+    const int scaled = m_viewport.Width != bufferWidth ? 1 : 0;
+    if (scaled != m_tableScaled || m_surfaceFormat != m_tableFormat) {
+        m_converter.SetTable(MakeTable(m_surfaceFormat, scaled != 0),
+                             surface->format->BytesPerPixel);
+        m_tableScaled = scaled;
+        m_tableFormat = m_surfaceFormat;
+    }
+}
+
+bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bufferHeight,
+                             SDL_Surface* surface) {
+    if (!surface) {
+        return false;
+    }
+    const bool whole = surface != m_surface || surface->w != m_surfaceWidth ||
+                       surface->h != m_surfaceHeight || surface->format->format != m_surfaceFormat;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        return false;
+    }
+    if (whole) {
+        Prepare(surface, bufferWidth, bufferHeight);
+    }
+    if (m_converter.Ready() && TFrameConverter::CanConvert(m_viewport, bufferWidth, bufferHeight)) {
+        m_converter.Convert(frame, bufferWidth, bufferHeight, m_viewport, surface->pixels,
+                            surface->pitch);
+    } else {
+        // Shrinking, or a pixel format of three bytes: SDL's own scaled copy, as before.
+        if (!m_frame || m_frame->w != bufferWidth || m_frame->h != bufferHeight) {
+            SDL_FreeSurface(m_frame);
+            m_frame = SDL_CreateRGBSurfaceWithFormatFrom(nullptr, bufferWidth, bufferHeight, 16,
+                                                         bufferWidth * 2, SDL_PIXELFORMAT_RGB565);
+        }
+        if (m_frame) {
+            m_frame->pixels = const_cast<std::uint16_t*>(frame);
+            SDL_SetSurfaceBlendMode(m_frame, SDL_BLENDMODE_NONE);
+            SDL_Rect target{m_viewport.Left, m_viewport.Top, m_viewport.Width, m_viewport.Height};
+            if (SDL_MUSTLOCK(surface)) {
+                SDL_UnlockSurface(surface);
+            }
+            SDL_BlitScaled(m_frame, nullptr, surface, &target);
+            return whole;
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    return whole;
+}
+
+} // namespace mapedit

@@ -1,0 +1,141 @@
+// Tests for presenting the back buffer on a window surface: the pixels must be exactly those SDL's
+// software renderer showed when the frame went through a streaming texture (the way the editor
+// presented before), in every common window format, at 1:1, scaled, letterboxed and shrunk.
+#include "platform/surface_presenter.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+namespace mapedit::testing {
+namespace {
+
+constexpr int BufferWidth = 1024;
+constexpr int BufferHeight = 768;
+
+struct TPresentCase {
+    const char* Title;
+    int Width;
+    int Height;
+    std::uint32_t Format;
+};
+
+void PrintTo(const TPresentCase& c, std::ostream* os) {
+    *os << c.Title;
+}
+
+// Every RGB565 value appears in the frame (an odd step walks all of them), in runs and singly.
+std::vector<std::uint16_t> TestFrame() {
+    std::vector<std::uint16_t> frame(static_cast<std::size_t>(BufferWidth) * BufferHeight);
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        frame[i] = static_cast<std::uint16_t>(i < frame.size() / 2 ? i * 40503U : (i / 7) * 3U);
+    }
+    return frame;
+}
+
+using TSurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+
+TSurfacePtr MakeSurface(const TPresentCase& c) {
+    return {
+        SDL_CreateRGBSurfaceWithFormat(0, c.Width, c.Height, SDL_BITSPERPIXEL(c.Format), c.Format),
+        &SDL_FreeSurface};
+}
+
+// The frame as SDL's software renderer shows it through a streaming texture.
+TSurfacePtr RenderedThroughTexture(const TPresentCase& c, const std::vector<std::uint16_t>& frame) {
+    TSurfacePtr surface = MakeSurface(c);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface.get());
+    SDL_Texture* texture = SDL_CreateTexture(
+        renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, BufferWidth, BufferHeight);
+    EXPECT_NE(texture, nullptr) << SDL_GetError();
+    SDL_UpdateTexture(texture, nullptr, frame.data(), BufferWidth * 2);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    const TViewport v = FitBuffer(c.Width, c.Height, BufferWidth, BufferHeight);
+    const SDL_Rect target{v.Left, v.Top, v.Width, v.Height};
+    SDL_RenderCopy(renderer, texture, nullptr, &target);
+    SDL_RenderPresent(renderer);
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    return surface;
+}
+
+// The first row where two surfaces of the same size and format differ, or -1.
+int FirstDifferentRow(SDL_Surface* a, SDL_Surface* b) {
+    const std::size_t rowBytes = static_cast<std::size_t>(a->w) * a->format->BytesPerPixel;
+    for (int y = 0; y < a->h; ++y) {
+        if (std::memcmp(static_cast<const std::uint8_t*>(a->pixels) + y * a->pitch,
+                        static_cast<const std::uint8_t*>(b->pixels) + y * b->pitch,
+                        rowBytes) != 0) {
+            return y;
+        }
+    }
+    return -1;
+}
+
+class SurfacePresenterTest : public ::testing::TestWithParam<TPresentCase> {};
+
+TEST_P(SurfacePresenterTest, ShowsThePixelsOfTheTexturePath) {
+    const TPresentCase& c = GetParam();
+    const std::vector<std::uint16_t> frame = TestFrame();
+    const TSurfacePtr expected = RenderedThroughTexture(c, frame);
+    TSurfacePtr surface = MakeSurface(c);
+    ASSERT_TRUE(expected && surface) << SDL_GetError();
+    // Garbage where the bars go: the presenter must paint them black.
+    std::memset(surface->pixels, 0x5A, static_cast<std::size_t>(surface->pitch) * surface->h);
+
+    TSurfacePresenter presenter;
+    EXPECT_TRUE(presenter.Draw(frame.data(), BufferWidth, BufferHeight, surface.get()));
+    EXPECT_EQ(FirstDifferentRow(expected.get(), surface.get()), -1);
+
+    // The next frame draws the viewport only, and the bars stay black.
+    std::vector<std::uint16_t> next = frame;
+    for (std::uint16_t& pixel : next) {
+        pixel = static_cast<std::uint16_t>(pixel ^ 0x0841);
+    }
+    EXPECT_FALSE(presenter.Draw(next.data(), BufferWidth, BufferHeight, surface.get()));
+    EXPECT_EQ(FirstDifferentRow(RenderedThroughTexture(c, next).get(), surface.get()), -1);
+}
+
+const TPresentCase PresentCases[] = {
+    {"XRGB8888_OneToOne", 1024, 768, SDL_PIXELFORMAT_RGB888},
+    {"XRGB8888_Letterboxed", 1280, 1024, SDL_PIXELFORMAT_RGB888},
+    {"XRGB8888_Twice", 2048, 1536, SDL_PIXELFORMAT_RGB888},
+    {"XRGB8888_ThriceLetterboxed", 3100, 2400, SDL_PIXELFORMAT_RGB888},
+    {"XRGB8888_Shrunk", 800, 600, SDL_PIXELFORMAT_RGB888},
+    {"ARGB8888_OneToOne", 1024, 768, SDL_PIXELFORMAT_ARGB8888},
+    {"ARGB8888_Twice", 2048, 1536, SDL_PIXELFORMAT_ARGB8888},
+    {"XBGR8888_Letterboxed", 1366, 800, SDL_PIXELFORMAT_BGR888},
+    {"XBGR8888_Twice", 2048, 1600, SDL_PIXELFORMAT_BGR888},
+    {"RGB565_OneToOne", 1024, 768, SDL_PIXELFORMAT_RGB565},
+    {"RGB565_Twice", 2100, 1540, SDL_PIXELFORMAT_RGB565},
+    {"RGB24_OneToOne", 1024, 768, SDL_PIXELFORMAT_RGB24},
+    {"RGB24_Twice", 2048, 1536, SDL_PIXELFORMAT_RGB24},
+};
+INSTANTIATE_TEST_SUITE_P(Formats, SurfacePresenterTest, ::testing::ValuesIn(PresentCases),
+                         [](const auto& info) { return std::string(info.param.Title); });
+
+TEST(SurfacePresenter, RedrawsTheBarsWhenAskedOrWhenTheSurfaceChanges) {
+    const std::vector<std::uint16_t> frame = TestFrame();
+    const TPresentCase small{"", 1280, 1024, SDL_PIXELFORMAT_RGB888};
+    TSurfacePtr surface = MakeSurface(small);
+    TSurfacePresenter presenter;
+    EXPECT_TRUE(presenter.Draw(frame.data(), BufferWidth, BufferHeight, surface.get()));
+    std::memset(surface->pixels, 0x5A, static_cast<std::size_t>(surface->pitch) * surface->h);
+    presenter.Invalidate();
+    EXPECT_TRUE(presenter.Draw(frame.data(), BufferWidth, BufferHeight, surface.get()));
+    EXPECT_EQ(FirstDifferentRow(RenderedThroughTexture(small, frame).get(), surface.get()), -1);
+
+    const TPresentCase large{"", 2048, 1536, SDL_PIXELFORMAT_RGB888};
+    TSurfacePtr larger = MakeSurface(large);
+    EXPECT_TRUE(presenter.Draw(frame.data(), BufferWidth, BufferHeight, larger.get()));
+    EXPECT_EQ(FirstDifferentRow(RenderedThroughTexture(large, frame).get(), larger.get()), -1);
+    EXPECT_EQ(presenter.Viewport().Width, 2048);
+}
+
+} // namespace
+} // namespace mapedit::testing
