@@ -2,6 +2,7 @@
 #include "sprites/picture_list.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace mapedit {
@@ -26,9 +27,10 @@ constexpr TRgb8 ExpandRgb565(std::uint16_t pixel) {
 
 // One map cell as the editor draws it: 32 x 32 RGB565 pixels and, for each, whether anything
 // was drawn there.
+inline constexpr std::size_t CellTilePixels = std::size_t{32} * 32;
 struct TCellTile {
-    std::array<std::uint16_t, 32 * 32> Pixels{};
-    std::array<bool, 32 * 32> Drawn{};
+    std::array<std::uint16_t, CellTilePixels> Pixels{};
+    std::array<bool, CellTilePixels> Drawn{};
 };
 
 // The picture a loaded map shows for a code (the catalogue's map picture), or nullptr for a

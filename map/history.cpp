@@ -26,7 +26,7 @@ namespace {
 // A kept file is never larger than this: "Map0.nlr" of the largest map is 20,480 bytes, and the
 // game reads no more of a file than its size asks for.
 constexpr std::size_t MaxKeptFileBytes = 1u << 20;
-constexpr std::size_t MaxSnapshotBytes = 2 * MaxKeptFileBytes + 64 * 1024;
+constexpr std::size_t MaxSnapshotBytes = 2 * MaxKeptFileBytes + std::size_t{64} * 1024;
 constexpr std::string_view Magic = "mapedit snapshot 1";
 constexpr std::string_view SnapshotExtension = ".snapshot";
 constexpr std::string_view AutosaveExtension = ".autosave";
@@ -595,7 +595,7 @@ private:
 // ---------------------------------------------------------------------------------------------
 // The history
 
-THistory::THistory(std::filesystem::path folder, TClock clock, TFileIo io)
+THistory::THistory(std::filesystem::path folder, TClock clock, const TFileIo& io)
     : m_folder(std::move(folder)), m_clock(std::move(clock)), m_io(io),
       m_worker(std::make_unique<TWorker>(m_folder, io.Fsync)) {}
 

@@ -98,7 +98,7 @@ public:
     // of each record; `io` is the file system's write and flush, swapped for failing ones in
     // tests.
     explicit THistory(std::filesystem::path folder, TClock clock = SystemClock,
-                      TFileIo io = TFileIo::System());
+                      const TFileIo& io = TFileIo::System());
     ~THistory(); // finishes the background writing first
     THistory(const THistory&) = delete;
     THistory& operator=(const THistory&) = delete;

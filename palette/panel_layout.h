@@ -66,6 +66,8 @@ constexpr std::array<TZone, TabCount + SlotCount> MakePanelZones() {
     for (int slot = 1; slot <= SlotCount; ++slot) {
         const bool lastInRow = slot % SlotsPerRow == 0;
         const int left = lastInRow ? SlotX(slot - 1) + SlotZoneSize : SlotX(slot);
+        // cppcheck takes the array for the tabs' four alone; it holds TabCount + SlotCount.
+        // cppcheck-suppress containerOutOfBounds
         zones[TabCount + slot - 1] = {SlotButtonN(slot), left, SlotX(slot) + SlotZoneSize,
                                       SlotY(slot), SlotY(slot) + SlotZoneSize};
     }
