@@ -315,10 +315,17 @@ bool TSdlPlatform::Translate(const void* raw, TEvent& event) {
             return false;
         }
     case SDL_KEYDOWN:
+        event.Kind = TEventKind::KeyDown;
+        if ((e.key.keysym.mod & KMOD_CTRL) != 0 &&
+            (e.key.keysym.scancode == SDL_SCANCODE_Z || e.key.keysym.scancode == SDL_SCANCODE_Y)) {
+            const bool redo =
+                e.key.keysym.scancode == SDL_SCANCODE_Y || (e.key.keysym.mod & KMOD_SHIFT) != 0;
+            event.Key = redo ? TKey::Redo : TKey::Undo;
+            return true; // repeats too
+        }
         if (e.key.repeat) {
             return false;
         }
-        event.Kind = TEventKind::KeyDown;
         switch (e.key.keysym.scancode) {
         case SDL_SCANCODE_ESCAPE:
             event.Key = TKey::Escape;
@@ -348,6 +355,14 @@ bool TSdlPlatform::Translate(const void* raw, TEvent& event) {
         event.Kind = e.type == SDL_MOUSEBUTTONDOWN ? TEventKind::MouseDown : TEventKind::MouseUp;
         event.Button = toButton(e.button.button);
         toBuffer(e.button.x, e.button.y);
+        return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+        if (e.cbutton.button != SDL_CONTROLLER_BUTTON_X &&
+            e.cbutton.button != SDL_CONTROLLER_BUTTON_Y) {
+            return false;
+        }
+        event.Kind = TEventKind::KeyDown;
+        event.Key = e.cbutton.button == SDL_CONTROLLER_BUTTON_X ? TKey::Undo : TKey::Redo;
         return true;
     case SDL_CONTROLLERDEVICEADDED:
         if (!m_controller) {
@@ -397,6 +412,7 @@ TInputStates TSdlPlatform::PollInputStates() {
     bind(isButton2, {SDL_SCANCODE_X, SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER});
     bind(isButton3, {SDL_SCANCODE_F12});
     bind(isButton9, {SDL_SCANCODE_F2});
+    bind(isControlHeld, {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL});
     if (m_controller) {
         constexpr int DeadZone = 32767 * 5 / 100;
         const int axisX = SDL_GameControllerGetAxis(m_controller, SDL_CONTROLLER_AXIS_LEFTX);
