@@ -32,10 +32,9 @@ int main(int argc, char** argv) {
     app.get_formatter()->column_width(24);
 
     const std::vector<TCommand> commands = {
-        AddRenderCommand(app, options),
-        AddExportCommand(app, options),
-        AddImportCommand(app, options),
-        AddInfoCommand(app, options),
+        AddRenderCommand(app, options),  AddExportCommand(app, options),
+        AddImportCommand(app, options),  AddInfoCommand(app, options),
+        AddHistoryCommand(app, options), AddRestoreCommand(app, options),
     };
     for (const TCommand& command : commands) {
         command.Sub->get_formatter()->column_width(24);
