@@ -329,6 +329,7 @@ void TForm1::FormKeyDown(TKey key) {
     if (key == TKey::Undo || key == TKey::Redo) {
         if (m_mode == TFormMode::Editing) {
             key == TKey::Undo ? Undo() : Redo();
+            m_editingKeysHeldOver = true;
         }
         return;
     }
@@ -425,9 +426,16 @@ void TForm1::AdvanceScene() {
     Backdrop->Drift(3);
     EditCursor->Update(MouseX, MouseY);
     // With a Ctrl key held, the keys of Ctrl+Z and the like neither place nor erase.
+    // So does the Z of Ctrl+Z still held after Ctrl was let go: place and erase wait after
+    // undo and redo until their keys are up.
     constexpr TInputStates Editing = StateBit(isButton1) | StateBit(isButton2);
+    if ((InputStates & Editing) == 0) {
+        m_editingKeysHeldOver = false;
+    }
     const TInputStates states =
-        (InputStates & StateBit(isControlHeld)) != 0 ? InputStates & ~Editing : InputStates;
+        (InputStates & StateBit(isControlHeld)) != 0 || m_editingKeysHeldOver
+            ? InputStates & ~Editing
+            : InputStates;
     if (PositionCur->Update(states, Map).Erased) {
         m_platform.Beep();
     }

@@ -191,7 +191,8 @@ private:
     std::array<TTextMask, 8> m_captions;
     TErrorBox m_errorBox;
     TUndoLog m_undoLog;
-    bool m_applyingUndo = false; // cell changes made by undo and redo are not new steps
+    bool m_applyingUndo = false;        // cell changes made by undo and redo are not new steps
+    bool m_editingKeysHeldOver = false; // place and erase wait for their keys to be let go
     std::unique_ptr<THistory> m_history;
     std::optional<std::uint64_t> m_unsavedSince; // platform time the unsaved changes were seen
 };

@@ -220,6 +220,14 @@ TEST(FormUndo, CtrlKeepsPlaceAndEraseFromActing) {
     EXPECT_EQ(editor.Cursor().PosX, 2);
     EXPECT_EQ(editor.Platform.Beeps, 0);
     EXPECT_EQ(editor.F().UndoLog().UndoSteps(), 1u);
+
+    // Ctrl let go before Z: the Z still held places nothing until it is let go too.
+    editor.Key(TKey::Undo);
+    editor.Hold(Place, 3);
+    EXPECT_EQ(editor.Map().ScrMap(2, 1), 0);
+    editor.Tick();
+    editor.Hold(Place);
+    EXPECT_EQ(editor.Map().ScrMap(2, 1), 1);
 }
 
 // Undo and redo act while editing only: with the menu open (or the error box over it) the keys
