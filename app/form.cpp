@@ -2,19 +2,87 @@
 
 #include "app/status_overlay.h"
 
+#include <algorithm>
 #include <exception>
+#include <iostream>
 #include <optional>
 #include <utility>
 
 namespace mapedit {
 
+namespace {
+
+// The map's owner as the undo log sees it: the map state's codes, pictures and sprites, the view
+// and the cell cursor.
+class TMapUndoTarget final : public IUndoTarget {
+public:
+    TMapUndoTarget(TMapState& map, TPositionCur& cursor) : m_map(map), m_cursor(cursor) {}
+    void SetCell(int column, int row, TCellContent content) override {
+        m_map.SetCell(column, row, content);
+    }
+    TWholeMap CaptureMap() const override {
+        TWholeMap whole = TWholeMap::Empty(m_map.MapWidth, m_map.MapHeight);
+        whole.ScrollMapX = m_map.ScrollMapX;
+        whole.ScrollMapY = m_map.ScrollMapY;
+        whole.CursorColumn = m_cursor.PosX;
+        whole.CursorRow = m_cursor.PosY;
+        whole.CursorX = static_cast<int>(m_cursor.X);
+        whole.CursorY = static_cast<int>(m_cursor.Y);
+        for (int r = 1; r <= m_map.MapHeight; ++r) {
+            for (int c = 1; c <= m_map.MapWidth; ++c) {
+                if (m_map.ScrMap(c, r) != 0) {
+                    whole.SetCell(c, r, m_map.Cell(c, r));
+                }
+            }
+        }
+        return whole;
+    }
+    void ReplaceMap(const TWholeMap& whole) override {
+        // Two grids of the whole 128 x 80: off the stack.
+        const auto map = std::make_unique<TMapSnapshot>();
+        map->Width = whole.Width;
+        map->Height = whole.Height;
+        map->ScrollMapX = whole.ScrollMapX;
+        map->ScrollMapY = whole.ScrollMapY;
+        for (int r = 1; r <= whole.Height; ++r) {
+            for (int c = 1; c <= whole.Width; ++c) {
+                const TCellContent cell = whole.Cell(c, r);
+                map->Codes(c, r) = cell.Code;
+                map->Pictures(c, r) = cell.Picture;
+            }
+        }
+        m_map.ReplaceMap(*map);
+        m_cursor.PosX = whole.CursorColumn;
+        m_cursor.PosY = whole.CursorRow;
+        m_cursor.X = whole.CursorX;
+        m_cursor.Y = whole.CursorY;
+    }
+
+private:
+    TMapState& m_map;
+    TPositionCur& m_cursor;
+};
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Components and scene
 
-TForm1::TForm1(IPlatform& platform, const TPictureSet& pictures, std::filesystem::path mapFolder)
+TForm1::TForm1(IPlatform& platform, const TPictureSet& pictures, std::filesystem::path mapFolder,
+               std::optional<std::filesystem::path> historyFolder)
     : ItemList(pictures.ItemList), DXImageCursor(pictures.DXImageCursor), DXImage(pictures.DXImage),
       Map(DXSpriteEngine, pictures.DXImage), m_platform(platform),
       m_mapFolder(std::move(mapFolder)) {
+    if (historyFolder) {
+        m_history = std::make_unique<THistory>(std::move(*historyFolder));
+    }
+    // Every cell that placing and erasing change goes into the open stroke of the undo log.
+    Map.CellChanged = [this](const TCellChange& change) {
+        if (!m_applyingUndo) {
+            m_undoLog.CellChanged(change.Column, change.Row, {change.OldCode, change.OldPicture},
+                                  {change.NewCode, change.NewPicture});
+        }
+    };
     // The surface comes up first and raises its start-up events; then the scene is built.
     DXDrawInitializing();
     DXDrawInitialize();
@@ -150,6 +218,10 @@ void TForm1::Close() {
     DXDrawFinalizeSurface();
     DXDrawFinalize();
     m_closed = true;
+    if (m_history) {
+        m_history->Flush(); // the snapshot of a discarded map is on disk before the editor ends
+        ReportHistoryFailures();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -169,6 +241,7 @@ void TForm1::HandleEvent(const TEvent& event) {
     }
     switch (event.Kind) {
     case TEventKind::Quit:
+        KeepDiscardedMap();
         Close();
         return;
     case TEventKind::FocusGained:
@@ -271,12 +344,20 @@ void TForm1::FormKeyDown(TKey key) {
         }
         return;
     }
+    if (key == TKey::Undo || key == TKey::Redo) {
+        if (m_mode == TFormMode::Editing) {
+            key == TKey::Undo ? Undo() : Redo();
+            m_editingKeysHeldOver = true;
+        }
+        return;
+    }
     // Esc opens the menu while editing with the frame timer running: a surface that is gone
     // stops the timer, and then Esc does nothing.
     if (key != TKey::Escape || m_mode != TFormMode::Editing || !DXTimer.Enabled()) {
         return;
     }
     DXTimer.SetEnabled(false);
+    m_undoLog.EndStroke();
     m_mode = TFormMode::Menu;
     m_platform.ShowCursor(true);
     m_hotButton = -1;
@@ -339,6 +420,7 @@ void TForm1::DXTimerTimer(int) {
     if (m_closed) {
         return;
     }
+    CheckAutosave();
     Guarded([&] {
         if (!m_platform.SurfaceReady()) {
             return;
@@ -395,15 +477,121 @@ void TForm1::AdvanceScene() {
     // Each of the three background layers moves the backdrop one step a tick.
     Backdrop->Drift(3);
     EditCursor->Update(MouseX, MouseY);
-    if (PositionCur->Update(InputStates, Map).Erased) {
+    // With a Ctrl key held, the keys of Ctrl+Z and the like neither place nor erase.
+    // So does the Z of Ctrl+Z still held after Ctrl was let go: place and erase wait after
+    // undo and redo until their keys are up.
+    constexpr TInputStates Editing = StateBit(isButton1) | StateBit(isButton2);
+    if ((InputStates & Editing) == 0) {
+        m_editingKeysHeldOver = false;
+    }
+    const TInputStates states =
+        (InputStates & StateBit(isControlHeld)) != 0 || m_editingKeysHeldOver
+            ? InputStates & ~Editing
+            : InputStates;
+    if (PositionCur->Update(states, Map).Erased) {
         m_platform.Beep();
     }
     MapViewLayer->Update(CurrentMapView());
+    // A stroke lasts from the tick where placing or erasing became active until one where
+    // neither is.
+    if ((states & Editing) == 0) {
+        m_undoLog.EndStroke();
+    }
 }
 
 TMapView TForm1::CurrentMapView() const {
     return {Map.ScrMap,     Map.MapWidth,      Map.MapHeight,    Map.ScrollMapX,
             Map.ScrollMapY, PositionCur->PosX, PositionCur->PosY};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Undo and redo
+
+void TForm1::Undo() {
+    TMapUndoTarget target(Map, *PositionCur);
+    m_applyingUndo = true;
+    try {
+        m_undoLog.Undo(target);
+    } catch (...) {
+        m_applyingUndo = false;
+        throw;
+    }
+    m_applyingUndo = false;
+}
+
+void TForm1::Redo() {
+    TMapUndoTarget target(Map, *PositionCur);
+    m_applyingUndo = true;
+    try {
+        m_undoLog.Redo(target);
+    } catch (...) {
+        m_applyingUndo = false;
+        throw;
+    }
+    m_applyingUndo = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The history
+
+void TForm1::Warn(const std::string& message) {
+    if (WarningLog) {
+        WarningLog->push_back(message);
+    } else {
+        std::cerr << "mapedit: " << message << '\n';
+    }
+}
+
+void TForm1::ReportHistoryFailures() {
+    if (m_history) {
+        for (const std::string& message : m_history->TakeFailures()) {
+            Warn(message);
+        }
+    }
+}
+
+void TForm1::KeepDiscardedMap() {
+    if (!m_history || !m_undoLog.HasUnsavedChanges() || Map.ObjectCount() == 0) {
+        return;
+    }
+    const THistoryResult result = m_history->TakeSnapshotLater(
+        TSnapshotReason::Discarded, m_mapFolder, Map.MapWidth, Map.MapHeight, Map.ScrMap);
+    if (!result.Ok) {
+        Warn(result.Message);
+    }
+}
+
+void TForm1::CheckAutosave() {
+    if (!m_history) {
+        return;
+    }
+    ReportHistoryFailures();
+    if (!m_undoLog.HasUnsavedChanges()) {
+        m_unsavedSince.reset();
+        return;
+    }
+    const std::uint64_t now = m_platform.NowMs();
+    if (!m_unsavedSince) {
+        m_unsavedSince = now;
+        return;
+    }
+    if (now - *m_unsavedSince < AutosaveIntervalMs) {
+        return;
+    }
+    m_unsavedSince = now;
+    const THistoryResult result = m_history->TakeSnapshotLater(
+        TSnapshotReason::Autosave, m_mapFolder, Map.MapWidth, Map.MapHeight, Map.ScrMap);
+    if (!result.Ok) {
+        Warn(result.Message);
+    }
+}
+
+int TForm1::MsUntilAutosave(std::uint64_t now) const {
+    if (!m_history || !m_unsavedSince) {
+        return -1;
+    }
+    const std::uint64_t due = *m_unsavedSince + AutosaveIntervalMs;
+    return due <= now ? 0 : static_cast<int>(due - now);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -450,12 +638,16 @@ void TForm1::SpeedButton1Click() {
 }
 
 void TForm1::SpeedButton2Click() {
+    KeepDiscardedMap();
     Close();
 }
 
 void TForm1::NewMap(int width, int height) {
+    KeepDiscardedMap();
+    TWholeMap before = TMapUndoTarget(Map, *PositionCur).CaptureMap();
     PositionCur->Reset();
     Map.NewMap(width, height);
+    m_undoLog.PushWholeMap(std::move(before));
 }
 
 void TForm1::SpeedButton3Click() {
@@ -471,10 +663,29 @@ void TForm1::SpeedButton8Click() {
 }
 
 void TForm1::SpeedButton5Click() {
-    const TMapFileResult result =
-        WriteMapFiles(m_mapFolder, Map.MapWidth, Map.MapHeight, Map.ScrMap);
+    TMapFileResult result;
+    if (m_history) {
+        // The pair on disk goes into the history first; a history that cannot be written is
+        // told on standard error and the save goes ahead.
+        const THistorySaveResult saved =
+            SaveMapWithHistory(m_mapFolder, Map.MapWidth, Map.MapHeight, Map.ScrMap, *m_history);
+        if (!saved.History.Ok) {
+            Warn(saved.History.Message);
+        }
+        result = saved.Save;
+    } else {
+        result = WriteMapFiles(m_mapFolder, Map.MapWidth, Map.MapHeight, Map.ScrMap);
+    }
     if (!result.Ok) {
         ShowError(result.Message);
+        return;
+    }
+    m_undoLog.MarkSaved();
+    m_unsavedSince.reset();
+    if (m_history) {
+        if (const THistoryResult removed = m_history->RemoveAutosave(m_mapFolder); !removed.Ok) {
+            Warn(removed.Message);
+        }
     }
 }
 
@@ -486,15 +697,20 @@ void TForm1::SpeedButton4Click() {
         return;
     }
     const TMapData& loaded = *result.Map;
-    TMapSnapshot map;
-    map.Width = loaded.Width;
-    map.Height = loaded.Height;
+    // Two grids of the whole 128 x 80: off the stack.
+    const auto map = std::make_unique<TMapSnapshot>();
+    map->Width = loaded.Width;
+    map->Height = loaded.Height;
     for (int r = 1; r <= loaded.Height; ++r) {
         for (int c = 1; c <= loaded.Width; ++c) {
-            map.Codes(c, r) = loaded.Code(c, r);
+            map->Codes(c, r) = loaded.Code(c, r);
         }
     }
-    ReplaceMap(map);
+    KeepDiscardedMap();
+    TWholeMap before = TMapUndoTarget(Map, *PositionCur).CaptureMap();
+    ReplaceMap(*map);
+    m_undoLog.PushWholeMap(std::move(before));
+    m_undoLog.MarkSaved(); // the map is the one on disk
 }
 
 void TForm1::ReplaceMap(const TMapSnapshot& map) {
@@ -551,8 +767,18 @@ void TForm1::Present() {
 // ---------------------------------------------------------------------------------------------
 // The message loop
 
-void RunMessageLoop(IPlatform& platform, TForm1& form) {
+void RunMessageLoop(IPlatform& platform, TForm1& form,
+                    const volatile std::sig_atomic_t* stopRequested) {
+    // -1 waits without limit.
+    const auto earliest = [](int a, int b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); };
     while (!form.Closed()) {
+        if (stopRequested && *stopRequested) {
+            TEvent quit;
+            quit.Kind = TEventKind::Quit;
+            form.HandleEvent(quit);
+            break;
+        }
+        form.CheckAutosave();
         const std::uint64_t now = platform.NowMs();
         if (const int lag = form.DXTimer.Poll(now, form.TickAllowed())) {
             form.DXTimerTimer(lag);
@@ -563,8 +789,13 @@ void RunMessageLoop(IPlatform& platform, TForm1& form) {
             }
             continue;
         }
+        int wait =
+            earliest(form.DXTimer.MsUntilDue(now, form.TickAllowed()), form.MsUntilAutosave(now));
+        if (stopRequested) {
+            wait = earliest(wait, 200);
+        }
         TEvent event;
-        if (platform.WaitEvent(event, form.DXTimer.MsUntilDue(now, form.TickAllowed()))) {
+        if (platform.WaitEvent(event, wait)) {
             form.HandleEvent(event);
         }
     }

@@ -4,6 +4,8 @@
 #include "app/map_view_layer.h"
 #include "app/menu_panel.h"
 #include "editing/position_cursor.h"
+#include "editing/undo_log.h"
+#include "map/history.h"
 #include "map/map_files.h"
 #include "map/map_state.h"
 #include "palette/edit_cursor.h"
@@ -17,12 +19,15 @@
 #include "sprites/sprite.h"
 
 #include <array>
+#include <csignal>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 // Sections: components and scene - start-up and teardown - events between ticks - the tick -
-// menu commands - presenting
+// undo and redo - the history - menu commands - presenting
 
 namespace mapedit {
 
@@ -38,8 +43,11 @@ enum class TFormMode { Editing, Menu, ErrorBox };
 class TForm1 {
 public:
     // Creates the components (the surface raises its start-up events) and builds the scene.
-    // Map files are read from and written to `mapFolder`.
-    TForm1(IPlatform& platform, const TPictureSet& pictures, std::filesystem::path mapFolder = ".");
+    // Map files are read from and written to `mapFolder`. Maps that a save replaces or that the
+    // editor discards unsaved are kept in the history in `historyFolder`; without one nothing
+    // is kept.
+    TForm1(IPlatform& platform, const TPictureSet& pictures, std::filesystem::path mapFolder = ".",
+           std::optional<std::filesystem::path> historyFolder = std::nullopt);
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
@@ -100,6 +108,23 @@ public:
     bool TickAllowed() const { return AppActive && m_mode != TFormMode::ErrorBox; }
     TFormMode Mode() const { return m_mode; }
 
+    // --- undo and redo ---
+    // Take back the newest step and make the newest undone step again, while editing.
+    void Undo();
+    void Redo();
+    const TUndoLog& UndoLog() const { return m_undoLog; }
+
+    // --- the history ---
+    // Takes the autosave when the map has had unsaved changes for a minute of the platform's
+    // clock, and reports snapshots that failed; the tick and the message loop call it.
+    void CheckAutosave();
+    // Milliseconds until CheckAutosave has work, -1 when it has none coming.
+    int MsUntilAutosave(std::uint64_t now) const;
+    static constexpr std::uint64_t AutosaveIntervalMs = 60000;
+    THistory* History() const { return m_history.get(); }
+    // When set, the one-line warnings of the history go here instead of standard error.
+    std::vector<std::string>* WarningLog = nullptr;
+
     // --- the tick ---
     void DXTimerTimer(int lagCount);
     // When set, every line of the status overlay is logged here as it is written.
@@ -149,6 +174,11 @@ private:
     // A left click at (x, y) in the map view: the cursor goes to the cell there, in the overview
     // with the normal view scrolled to it.
     void ClickMapView(int x, int y);
+    // Keeps the map in the history before it is thrown away, when it has unsaved changes and
+    // holds any object (an empty map is nothing to keep).
+    void KeepDiscardedMap();
+    void Warn(const std::string& message);
+    void ReportHistoryFailures();
     void ClickMenuButton(int index);
     void Present();
     // Runs a handler, showing what it throws in the error box, as the application does for an
@@ -172,10 +202,18 @@ private:
     bool m_pressOnSurface = false;
     std::array<TTextMask, 8> m_captions;
     TErrorBox m_errorBox;
+    TUndoLog m_undoLog;
+    bool m_applyingUndo = false;        // cell changes made by undo and redo are not new steps
+    bool m_editingKeysHeldOver = false; // place and erase wait for their keys to be let go
+    std::unique_ptr<THistory> m_history;
+    std::optional<std::uint64_t> m_unsavedSince; // platform time the unsaved changes were seen
 };
 
 // Runs the message loop until the form closes: waits for events until the next tick is due,
-// hands them to the form, and runs the ticks.
-void RunMessageLoop(IPlatform& platform, TForm1& form);
+// hands them to the form, and runs the ticks. When `stopRequested` is given, the loop looks at
+// it at least every 200 ms and closes the form as the window's close command does once it is
+// set (by a signal handler).
+void RunMessageLoop(IPlatform& platform, TForm1& form,
+                    const volatile std::sig_atomic_t* stopRequested = nullptr);
 
 } // namespace mapedit

@@ -1,13 +1,39 @@
 // mapedit: the tile-map editor of a two-player platform game.
 
 #include "app/form.h"
+#include "map/history.h"
 #include "platform/sdl_platform.h"
 #include "sprites/picture_loader.h"
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <future>
 #include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Set by SIGTERM and SIGHUP; the message loop looks at it and closes the editor as the window's
+// close command does, so the map is kept in the history first. A signal handler can reach
+// nothing else, hence this one process-wide variable.
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+extern "C" void RequestStop(int) {
+    g_stopRequested = 1;
+}
+
+void InstallStopHandlers() {
+    struct sigaction action = {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+} // namespace
 
 int main(int, char**) {
     using namespace mapedit;
@@ -22,11 +48,18 @@ int main(int, char**) {
         TSdlPlatform::ShowStartupError(error.what());
         return 1;
     }
+    // After SDL's start-up, which puts handlers of its own on SIGTERM.
+    InstallStopHandlers();
+    std::string message;
+    std::optional<std::filesystem::path> historyFolder = DefaultHistoryFolder(message);
+    if (!historyFolder) {
+        std::fprintf(stderr, "mapedit: no history of maps is kept: %s\n", message.c_str());
+    }
     try {
         const TPictureSet& pictures = *decoding.get();
-        TForm1 form(*platform, pictures);
+        TForm1 form(*platform, pictures, ".", std::move(historyFolder));
         form.FormActivate();
-        RunMessageLoop(*platform, form);
+        RunMessageLoop(*platform, form, &g_stopRequested);
     } catch (const std::exception& error) {
         platform.reset();
         TSdlPlatform::ShowStartupError(error.what());

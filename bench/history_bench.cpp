@@ -162,99 +162,23 @@ BENCHMARK(BM_FlushNewFileOfFullMapSize)
 // ---------------------------------------------------------------------------------------------
 // Undo of a full map
 
-// The map's owner as the form will be: codes and sprites of the real map state, the view and
-// the cursor. Which picture an object shows is told by comparing its picture with the placing
-// picture of its code, looked up once per code.
-class TFormTarget : public IUndoTarget {
-public:
-    explicit TFormTarget(TForm1& form) : m_form(form) {
-        for (int code = FirstObjectCode; code <= LastObjectCode; ++code) {
-            m_placed[static_cast<std::size_t>(code)] = &form.Map.DXImage().Find(
-                FindObjectKind(static_cast<std::uint32_t>(code))->PlacePicture);
-        }
-    }
-    void SetCell(int column, int row, TCellContent content) override {
-        TMapState& map = m_form.Map;
-        if (TEditorObject*& object = map.MapObjects(column, row)) {
-            object->Kill();
-            object = nullptr;
-        }
-        map.ScrMap(column, row) = content.Code;
-        if (const std::string_view picture = CellPictureName(content); !picture.empty()) {
-            map.CreateCellObject(column, row, picture);
-        }
-    }
-    TWholeMap CaptureMap() const override {
-        const TMapState& map = m_form.Map;
-        const TPositionCur& cursor = *m_form.PositionCur;
-        TWholeMap whole = TWholeMap::Empty(map.MapWidth, map.MapHeight);
-        whole.ScrollMapX = map.ScrollMapX;
-        whole.ScrollMapY = map.ScrollMapY;
-        whole.CursorColumn = cursor.PosX;
-        whole.CursorRow = cursor.PosY;
-        whole.CursorX = static_cast<int>(cursor.X);
-        whole.CursorY = static_cast<int>(cursor.Y);
-        for (int r = 1; r <= map.MapHeight; ++r) {
-            for (int c = 1; c <= map.MapWidth; ++c) {
-                const std::uint16_t code = map.ScrMap(c, r);
-                const TEditorObject* object = map.MapObjects(c, r);
-                const bool placed =
-                    object && code <= LastObjectCode && object->Image == m_placed[code] &&
-                    FindObjectKind(code)->MapPicture != FindObjectKind(code)->PlacePicture;
-                whole.SetCell(c, r, {code, placed ? TCellPicture::Placed : TCellPicture::Loaded});
-            }
-        }
-        return whole;
-    }
-    void ReplaceMap(const TWholeMap& whole) override {
-        TMapState& map = m_form.Map;
-        map.ClearMapGrid();
-        map.MapWidth = whole.Width;
-        map.MapHeight = whole.Height;
-        map.ScrollMapX = whole.ScrollMapX;
-        map.ScrollMapY = whole.ScrollMapY;
-        TPositionCur& cursor = *m_form.PositionCur;
-        cursor.PosX = whole.CursorColumn;
-        cursor.PosY = whole.CursorRow;
-        cursor.X = whole.CursorX;
-        cursor.Y = whole.CursorY;
-        for (int r = 1; r <= whole.Height; ++r) {
-            for (int c = 1; c <= whole.Width; ++c) {
-                const TCellContent cell = whole.Cell(c, r);
-                map.ScrMap(c, r) = cell.Code;
-                if (const std::string_view picture = CellPictureName(cell); !picture.empty()) {
-                    map.CreateCellObject(c, r, picture);
-                }
-            }
-        }
-    }
-
-private:
-    TForm1& m_form;
-    std::array<const TPicture*, LastObjectCode + 1> m_placed{};
-};
-
-// Undo of "Новая карта 32х20" made over a full 128 x 80 map: the full map's codes, pictures,
-// view and cursor come back, 10,240 sprites with them, and the empty map is kept for redo.
-// Redo between the timed undos is untimed.
+// Undo of "Новая карта 32х20" made over a full 128 x 80 map, through the editor's own undo: the
+// full map's codes, pictures, view and cursor come back, 10,240 sprites with them, and the empty
+// map is kept for redo. Redo between the timed undos is untimed.
 void BM_UndoFullMapStep(benchmark::State& state) {
     TEditorHarness editor;
     FillFullMap(editor.F());
-    TFormTarget target(editor.F());
-    TUndoLog log;
-    TWholeMap before = target.CaptureMap();
     editor.F().SpeedButton3Click();
-    log.PushWholeMap(std::move(before));
     for (auto _ : state) {
         const TClock::time_point start = TClock::now();
-        const bool undone = log.Undo(target);
+        editor.F().Undo();
         const TClock::time_point end = TClock::now();
         state.SetIterationTime(Seconds(start, end));
-        if (!undone || editor.Map().MapWidth != MaxMapWidth) {
+        if (editor.Map().MapWidth != MaxMapWidth) {
             state.SkipWithError("the full map did not come back");
             break;
         }
-        log.Redo(target);
+        editor.F().Redo();
     }
 }
 BENCHMARK(BM_UndoFullMapStep)
@@ -302,7 +226,10 @@ BENCHMARK(BM_UndoFullMapStepLogOnly)
 // times, and reports the bytes it counts beside the heap it really holds (glibc's count of
 // bytes in use, before and after; the heap figure includes the benchmark's own current map,
 // some 22 KB).
-enum class TUndoWork { FullMaps, LongestStrokes, OneCellStrokes };
+// FullMaps are the worst case: random 16-bit codes, two bytes a cell. FullMapsOfObjects are the
+// heaviest maps the editor makes itself: every cell an object (codes 1..66), either picture, no
+// two neighbours alike, one byte a cell and a bit.
+enum class TUndoWork { FullMaps, FullMapsOfObjects, LongestStrokes, OneCellStrokes };
 
 std::size_t HeapInUse() {
     const struct mallinfo2 info = ::mallinfo2();
@@ -322,10 +249,12 @@ void UndoMemory(benchmark::State& state, TUndoWork work) {
             const int steps = work == TUndoWork::OneCellStrokes ? 300000 : 1500;
             for (int step = 0; step < steps; ++step) {
                 switch (work) {
-                case TUndoWork::FullMaps: {
+                case TUndoWork::FullMaps:
+                case TUndoWork::FullMapsOfObjects: {
                     TWholeMap next = TWholeMap::Empty(MaxMapWidth, MaxMapHeight);
                     for (std::uint16_t& code : next.Codes) {
-                        code = static_cast<std::uint16_t>(random());
+                        code = static_cast<std::uint16_t>(
+                            work == TUndoWork::FullMaps ? random() : random() % 66 + 1);
                     }
                     next.Placed.assign(next.Codes.size(), true);
                     TWholeMap before = target.CaptureMap();
@@ -370,6 +299,11 @@ void BM_UndoMemoryFullMaps(benchmark::State& state) {
     UndoMemory(state, TUndoWork::FullMaps);
 }
 BENCHMARK(BM_UndoMemoryFullMaps)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_UndoMemoryFullMapsOfObjects(benchmark::State& state) {
+    UndoMemory(state, TUndoWork::FullMapsOfObjects);
+}
+BENCHMARK(BM_UndoMemoryFullMapsOfObjects)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_UndoMemoryLongestStrokes(benchmark::State& state) {
     UndoMemory(state, TUndoWork::LongestStrokes);

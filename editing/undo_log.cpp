@@ -3,6 +3,7 @@
 #include "map/map_state.h"
 #include "map/object_catalogue.h"
 
+#include <algorithm>
 #include <cassert>
 #include <limits>
 #include <utility>
@@ -121,11 +122,8 @@ std::size_t TUndoLog::StepBytes(const TStep& step) {
     if (step.Changes.capacity() > 0) {
         bytes += step.Changes.capacity() * sizeof(TCellChange) + BlockCharge;
     }
-    if (step.Map.Codes.capacity() > 0) {
-        bytes += step.Map.Codes.capacity() * sizeof(std::uint16_t) + BlockCharge;
-    }
-    if (step.Map.Placed.capacity() > 0) {
-        bytes += (step.Map.Placed.capacity() + 7) / 8 + BlockCharge;
+    if (step.Map.Cells.capacity() > 0) {
+        bytes += step.Map.Cells.capacity() + BlockCharge;
     }
     return bytes;
 }
@@ -227,20 +225,153 @@ void TUndoLog::PushWholeMap(TWholeMap before) {
     EndStroke();
     TStep step;
     step.WholeMap = true;
-    step.Map = std::move(before);
-    step.Map.Codes.shrink_to_fit();
-    step.Map.Placed.shrink_to_fit();
+    step.Map = PackMap(before);
     AddStep(std::move(step));
 }
 
 void TUndoLog::SwapWholeMap(TStep& step, IUndoTarget& target) {
-    TWholeMap current = target.CaptureMap();
-    current.Codes.shrink_to_fit();
-    current.Placed.shrink_to_fit();
-    target.ReplaceMap(step.Map);
+    TPackedMap current = PackMap(target.CaptureMap());
+    target.ReplaceMap(UnpackMap(step.Map));
     m_bytes -= StepBytes(step);
     step.Map = std::move(current);
     m_bytes += StepBytes(step);
+}
+
+// A packed map's cells: a format byte, the codes in file order, then the pictures.
+//   format: the size of a code unit, 1 when every code is below 255, else 2; bit 7 set when
+//           some object shows its placing picture.
+//   codes:  one unit per cell (little-endian when 2 bytes), except that a run of four or more
+//           equal codes, and any code equal to the marker (all ones: 255 or 65535), is written
+//           as the marker, the run's length in 2 bytes and the code in one unit. The usual map
+//           is mostly empty cells, so a new 128 x 80 map takes a few dozen bytes and a full one
+//           of objects about 10 KB.
+//   pictures (bit 7 only): one bit for each cell whose code is not 0, in cell order, set for
+//           the placing picture; the pictures of empty cells are not kept.
+TUndoLog::TPackedMap TUndoLog::PackMap(const TWholeMap& map) {
+    TPackedMap packed;
+    packed.Width = map.Width;
+    packed.Height = map.Height;
+    packed.ScrollMapX = map.ScrollMapX;
+    packed.ScrollMapY = map.ScrollMapY;
+    packed.CursorColumn = map.CursorColumn;
+    packed.CursorRow = map.CursorRow;
+    packed.CursorX = map.CursorX;
+    packed.CursorY = map.CursorY;
+
+    const std::vector<std::uint16_t>& codes = map.Codes;
+    const std::size_t count = codes.size();
+    bool wide = false;
+    bool anyPlaced = false;
+    std::size_t occupied = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        wide = wide || codes[i] >= 255;
+        if (codes[i] != 0) {
+            ++occupied;
+            anyPlaced = anyPlaced || (i < map.Placed.size() && map.Placed[i]);
+        }
+    }
+    const std::size_t unit = wide ? 2 : 1;
+    const std::uint16_t marker = wide ? 0xFFFF : 0xFF;
+
+    std::vector<std::uint8_t>& out = packed.Cells;
+    out.reserve(1 + count * unit + (anyPlaced ? (occupied + 7) / 8 : 0));
+    out.push_back(static_cast<std::uint8_t>(unit | (anyPlaced ? 0x80 : 0)));
+    const auto put = [&](std::uint16_t value, std::size_t bytes) {
+        out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        if (bytes == 2) {
+            out.push_back(static_cast<std::uint8_t>(value >> 8));
+        }
+    };
+    for (std::size_t i = 0; i < count;) {
+        const std::uint16_t code = codes[i];
+        std::size_t run = 1;
+        while (i + run < count && codes[i + run] == code && run < 0xFFFF) {
+            ++run;
+        }
+        if (run >= 4 || code == marker) {
+            put(marker, unit);
+            put(static_cast<std::uint16_t>(run), 2);
+            put(code, unit);
+            i += run;
+        } else {
+            put(code, unit);
+            ++i;
+        }
+    }
+    if (anyPlaced) {
+        std::uint8_t bits = 0;
+        int used = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (codes[i] == 0) {
+                continue;
+            }
+            if (i < map.Placed.size() && map.Placed[i]) {
+                bits = static_cast<std::uint8_t>(bits | (1u << used));
+            }
+            if (++used == 8) {
+                out.push_back(bits);
+                bits = 0;
+                used = 0;
+            }
+        }
+        if (used > 0) {
+            out.push_back(bits);
+        }
+    }
+    out.shrink_to_fit();
+    return packed;
+}
+
+TWholeMap TUndoLog::UnpackMap(const TPackedMap& packed) {
+    TWholeMap map = TWholeMap::Empty(packed.Width, packed.Height);
+    map.ScrollMapX = packed.ScrollMapX;
+    map.ScrollMapY = packed.ScrollMapY;
+    map.CursorColumn = packed.CursorColumn;
+    map.CursorRow = packed.CursorRow;
+    map.CursorX = packed.CursorX;
+    map.CursorY = packed.CursorY;
+
+    const std::vector<std::uint8_t>& in = packed.Cells;
+    assert(!in.empty() && "a packed map without its format byte");
+    const std::size_t unit = in[0] & 0x0F;
+    const bool anyPlaced = (in[0] & 0x80) != 0;
+    const std::uint16_t marker = unit == 2 ? 0xFFFF : 0xFF;
+    std::size_t at = 1;
+    const auto get = [&](std::size_t bytes) {
+        std::uint16_t value = in[at++];
+        if (bytes == 2) {
+            value = static_cast<std::uint16_t>(value | in[at++] << 8);
+        }
+        return value;
+    };
+    std::vector<std::uint16_t>& codes = map.Codes;
+    for (std::size_t i = 0; i < codes.size();) {
+        const std::uint16_t value = get(unit);
+        if (value == marker) {
+            const std::size_t run = get(2);
+            const std::uint16_t code = get(unit);
+            assert(i + run <= codes.size() && "a run past the map's end");
+            std::fill_n(codes.begin() + static_cast<std::ptrdiff_t>(i), run, code);
+            i += run;
+        } else {
+            codes[i++] = value;
+        }
+    }
+    if (anyPlaced) {
+        map.Placed.assign(codes.size(), false);
+        int used = 0;
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            if (codes[i] == 0) {
+                continue;
+            }
+            map.Placed[i] = ((in[at] >> used) & 1) != 0;
+            if (++used == 8) {
+                ++at;
+                used = 0;
+            }
+        }
+    }
+    return map;
 }
 
 // ---------------------------------------------------------------------------------------------

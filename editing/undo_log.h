@@ -1,4 +1,6 @@
 #pragma once
+#include "map/map_state.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -15,17 +17,7 @@ namespace mapedit {
 // ---------------------------------------------------------------------------------------------
 // Cells and maps
 
-// Which of its code's two pictures an object shows: a loaded map gives fire, presses, shocks,
-// cartridges and the crown a different frame from the one placing gives them, so the code alone
-// does not say what the user saw. Ignored for a code without an object.
-enum class TCellPicture : std::uint8_t { Loaded, Placed };
-
-// What one cell holds as the user sees it: its code and its object's picture.
-struct TCellContent {
-    std::uint16_t Code = 0;
-    TCellPicture Picture = TCellPicture::Loaded;
-    friend bool operator==(const TCellContent&, const TCellContent&) = default;
-};
+// TCellPicture and TCellContent, what a cell shows, are the map state's own (map/map_state.h).
 
 // The name of the picture that shows `cell`, or an empty name for a cell without an object
 // (code 0, or a code outside 1..46).
@@ -125,6 +117,20 @@ private:
         std::uint16_t After;
         std::uint8_t Pictures; // bit 0: before placed, bit 1: after placed
     };
+    // A whole map as a step keeps it: the size, view and cursor, and the cells packed (see
+    // PackMap in the source: one byte a cell with runs of equal cells folded, two bytes a cell
+    // only for a map with a code of 255 or more).
+    struct TPackedMap {
+        int Width = 0;
+        int Height = 0;
+        int ScrollMapX = 0;
+        int ScrollMapY = 0;
+        int CursorColumn = 1;
+        int CursorRow = 1;
+        int CursorX = 0;
+        int CursorY = 0;
+        std::vector<std::uint8_t> Cells;
+    };
     struct TStep {
         std::uint64_t Id = 0;
         bool WholeMap = false;
@@ -132,8 +138,10 @@ private:
         // A whole-map step keeps the other side of the step: the map before it while it can be
         // undone, the map after it while it can be redone. Undo and redo swap it with the
         // target's map.
-        TWholeMap Map;
+        TPackedMap Map;
     };
+    static TPackedMap PackMap(const TWholeMap& map);
+    static TWholeMap UnpackMap(const TPackedMap& packed);
 
     static std::size_t StepBytes(const TStep& step);
     void AddStep(TStep step);

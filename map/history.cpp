@@ -827,8 +827,8 @@ THistoryResult THistory::RemoveAutosave(const std::filesystem::path& workingFold
         const std::uint64_t folderHash = Fnv1a(folder);
         int error = 0;
         const std::vector<TName> names = ScanNames(m_folder, error);
-        if (error == ENOENT) {
-            return THistoryResult::NothingNew();
+        if (error == ENOENT || error == ENOTDIR) {
+            return THistoryResult::NothingNew(); // no history folder: no autosave either
         }
         if (error != 0) {
             return THistoryResult::Failure("cannot read the history folder " + m_folder.string() +

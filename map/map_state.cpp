@@ -29,7 +29,9 @@ void TMapState::ReplaceMap(const TMapSnapshot& map) {
             const std::uint16_t code = map.Codes(c, r);
             ScrMap(c, r) = code;
             if (const TObjectKind* kind = FindObjectKind(code)) {
-                CreateCellObject(c, r, kind->MapPicture);
+                const bool placed = map.Pictures(c, r) == TCellPicture::Placed;
+                Pictures(c, r) = placed ? TCellPicture::Placed : TCellPicture::Loaded;
+                CreateCellObject(c, r, placed ? kind->PlacePicture : kind->MapPicture);
             }
         }
     }
@@ -43,6 +45,7 @@ TMapSnapshot TMapState::Snapshot() const {
     for (int r = 1; r <= MapHeight; ++r) {
         for (int c = 1; c <= MapWidth; ++c) {
             map.Codes(c, r) = ScrMap(c, r);
+            map.Pictures(c, r) = Pictures(c, r);
         }
     }
     map.ScrollMapX = ScrollMapX;
@@ -59,8 +62,9 @@ bool TMapState::PlaceObject(int column, int row, const TObjectKind& kind) {
     }
     ScrMap(column, row) = kind.Code;
     CreateCellObject(column, row, kind.PlacePicture);
+    Pictures(column, row) = TCellPicture::Placed;
     if (CellChanged) {
-        CellChanged({column, row, 0, kind.Code});
+        CellChanged({column, row, 0, kind.Code, TCellPicture::Loaded, TCellPicture::Placed});
     }
     return true;
 }
@@ -76,11 +80,41 @@ bool TMapState::EraseObject(int column, int row) {
         object = nullptr;
     }
     const std::uint16_t old = code;
+    const TCellPicture oldPicture = Pictures(column, row);
     code = 0;
+    Pictures(column, row) = TCellPicture::Loaded;
     if (CellChanged) {
-        CellChanged({column, row, old, 0});
+        CellChanged({column, row, old, 0, oldPicture, TCellPicture::Loaded});
     }
     return true;
+}
+
+void TMapState::SetCell(int column, int row, TCellContent content) {
+    const TCellContent old = Cell(column, row);
+    if (TEditorObject*& object = MapObjects(column, row)) {
+        object->Kill();
+        object = nullptr;
+    }
+    ScrMap(column, row) = content.Code;
+    Pictures(column, row) = TCellPicture::Loaded;
+    if (const TObjectKind* kind = FindObjectKind(content.Code)) {
+        const bool placed = content.Picture == TCellPicture::Placed;
+        CreateCellObject(column, row, placed ? kind->PlacePicture : kind->MapPicture);
+        Pictures(column, row) = content.Picture;
+    }
+    if (CellChanged) {
+        CellChanged({column, row, old.Code, content.Code, old.Picture, Pictures(column, row)});
+    }
+}
+
+int TMapState::ObjectCount() const {
+    int count = 0;
+    for (int r = 1; r <= MapHeight; ++r) {
+        for (int c = 1; c <= MapWidth; ++c) {
+            count += ScrMap(c, r) != 0 ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -127,6 +161,7 @@ void TMapState::ClearMapGrid() {
             }
             ScrMap(c, r) = 0;
             MapObjects(c, r) = nullptr;
+            Pictures(c, r) = TCellPicture::Loaded;
         }
     }
 }

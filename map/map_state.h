@@ -14,21 +14,37 @@ constexpr int CellSize = 32;
 constexpr int ViewColumns = 32;
 constexpr int ViewRows = 20;
 
-// A whole map with its view, as a load brings it in and as an undo step would put it back.
+// Which of its code's two pictures an object shows: a loaded map gives fire, presses, shocks,
+// cartridges and the crown a different frame from the one placing gives them, so the code alone
+// does not say what the user saw. Meaningless for a cell without an object.
+enum class TCellPicture : std::uint8_t { Loaded, Placed };
+
+// What one cell holds as the user sees it: its code and its object's picture.
+struct TCellContent {
+    std::uint16_t Code = 0;
+    TCellPicture Picture = TCellPicture::Loaded;
+    friend bool operator==(const TCellContent&, const TCellContent&) = default;
+};
+
+// A whole map with its view, as a load brings it in and as an undo step puts it back. A load
+// leaves every picture Loaded.
 struct TMapSnapshot {
     int Width = 0;
     int Height = 0;
     TMapGrid<std::uint16_t> Codes;
+    TMapGrid<TCellPicture> Pictures;
     int ScrollMapX = 0;
     int ScrollMapY = 0;
 };
 
-// One cell's code changed by placing or erasing.
+// One cell changed by placing, erasing or SetCell: its code and picture before and after.
 struct TCellChange {
     int Column;
     int Row;
     std::uint16_t OldCode;
     std::uint16_t NewCode;
+    TCellPicture OldPicture = TCellPicture::Loaded;
+    TCellPicture NewPicture = TCellPicture::Loaded;
     bool operator==(const TCellChange&) const = default;
 };
 
@@ -48,6 +64,9 @@ public:
 
     TMapGrid<std::uint16_t> ScrMap;
     TMapGrid<TEditorObject*> MapObjects;
+    // Which picture each cell's object shows: Placed for an object placed by the cursor, Loaded
+    // for one that came with a loaded map (and for every cell without an object).
+    TMapGrid<TCellPicture> Pictures;
     int MapWidth = 0;
     int MapHeight = 0;
     int ScrollMapX = 0;
@@ -55,15 +74,15 @@ public:
     int CellPixelX = 0;
     int CellPixelY = 0;
 
-    // Called after every change of a cell's code by PlaceObject or EraseObject.
+    // Called after every change of a cell by PlaceObject, EraseObject or SetCell.
     std::function<void(const TCellChange&)> CellChanged;
 
     // --- whole maps ---
     // An empty map of the given size with the view at its top-left.
     void NewMap(int width, int height);
     // Makes `map` the current map: every cell of the whole grid is emptied, then the map's size,
-    // codes and view offsets are taken and each cell with an object gets its sprite at its
-    // screen position.
+    // codes, pictures and view offsets are taken and each cell with an object gets its sprite
+    // at its screen position.
     void ReplaceMap(const TMapSnapshot& map);
     // The current map and view, as ReplaceMap takes them back.
     TMapSnapshot Snapshot() const;
@@ -74,6 +93,14 @@ public:
     bool PlaceObject(int column, int row, const TObjectKind& kind);
     // Empties a cell that has a code, its sprite killed; false if the cell was empty.
     bool EraseObject(int column, int row);
+    // Gives a cell this code and an object with this picture (none for a code without an
+    // object), its old sprite killed: what undo and redo do to a cell. The view stays.
+    void SetCell(int column, int row, TCellContent content);
+    TCellContent Cell(int column, int row) const {
+        return {ScrMap(column, row), Pictures(column, row)};
+    }
+    // Cells of the current map whose code is not 0.
+    int ObjectCount() const;
 
     // --- the view ---
     // Scrolls the view by whole cells; the object sprites move with it only when asked, as the

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace mapedit::maptool {
@@ -25,10 +26,15 @@ int Fail(const std::string& message);
 // The folder of the pair as messages name it.
 std::string FolderName(const std::filesystem::path& dir);
 
+// The history's folder; when there is none, nullopt with the failure told and `status` set.
+std::optional<std::filesystem::path> HistoryFolderOrFail(int& status);
+
 // Each command file adds its subcommand.
 TCommand AddRenderCommand(CLI::App& app, const TToolOptions& options);
 TCommand AddExportCommand(CLI::App& app, const TToolOptions& options);
 TCommand AddImportCommand(CLI::App& app, const TToolOptions& options);
 TCommand AddInfoCommand(CLI::App& app, const TToolOptions& options);
+TCommand AddHistoryCommand(CLI::App& app, const TToolOptions& options);
+TCommand AddRestoreCommand(CLI::App& app, const TToolOptions& options);
 
 } // namespace mapedit::maptool

@@ -31,10 +31,9 @@ int Main(int argc, char** argv) {
     app.get_formatter()->column_width(24);
 
     const std::vector<TCommand> commands = {
-        AddRenderCommand(app, options),
-        AddExportCommand(app, options),
-        AddImportCommand(app, options),
-        AddInfoCommand(app, options),
+        AddRenderCommand(app, options),  AddExportCommand(app, options),
+        AddImportCommand(app, options),  AddInfoCommand(app, options),
+        AddHistoryCommand(app, options), AddRestoreCommand(app, options),
     };
     for (const TCommand& command : commands) {
         command.Sub->get_formatter()->column_width(24);

@@ -1,9 +1,12 @@
 #include "maptool/pair_io.h"
 
+#include "map/history.h"
 #include "maptool/command.h"
 
 #include <cassert>
+#include <iostream>
 #include <memory>
+#include <optional>
 
 namespace mapedit::maptool {
 
@@ -25,7 +28,22 @@ TMapFileResult WritePair(const std::filesystem::path& dir, const TMapData& map) 
             (*codes)(c, r) = map.Code(c, r);
         }
     }
-    TMapFileResult result = WriteMapFiles(dir, map.Width, map.Height, *codes);
+    // The pair it replaces goes into the history first; a history that cannot be written is
+    // one line on standard error and the write goes ahead.
+    TMapFileResult result;
+    std::string message;
+    if (const std::optional<std::filesystem::path> folder = DefaultHistoryFolder(message)) {
+        THistory history(*folder);
+        const THistorySaveResult saved =
+            SaveMapWithHistory(dir, map.Width, map.Height, *codes, history);
+        if (!saved.History.Ok) {
+            std::cerr << "maptool: " << saved.History.Message << '\n';
+        }
+        result = saved.Save;
+    } else {
+        std::cerr << "maptool: the replaced map is not kept: " << message << '\n';
+        result = WriteMapFiles(dir, map.Width, map.Height, *codes);
+    }
     if (!result.Ok) {
         result.Message = "cannot write the map in " + FolderName(dir) + ": " + result.Message;
     }

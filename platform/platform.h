@@ -21,6 +21,9 @@ enum TInputState : int {
     isButton2 = 5,
     isButton3 = 6,
     isButton9 = 12,
+    // Not one of the 36 logical states: on while either Ctrl key is held, so that the keys of
+    // Ctrl+Z and the like neither place nor erase.
+    isControlHeld = 40,
 };
 constexpr TInputStates StateBit(int state) {
     return TInputStates{1} << state;
@@ -38,7 +41,10 @@ enum class TEventKind {
     Expose, // the window must be shown again
 };
 // Tab also stands for the game controller's Back (Select) button: both toggle the overview.
-enum class TKey { Other, Escape, Enter, Space, Tab };
+// Undo and Redo are commands rather than keys: Ctrl+Z, and Ctrl+Y or Ctrl+Shift+Z, on the
+// keyboard (where the Z and Y keys are in the US layout, whatever the layout), X and Y on the
+// game controller. They repeat while held.
+enum class TKey { Other, Escape, Enter, Space, Tab, Undo, Redo };
 enum class TMouseButton { Left, Right, Middle };
 
 struct TEvent {

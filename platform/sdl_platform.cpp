@@ -388,10 +388,17 @@ bool TSdlPlatform::Translate(const void* raw, TEvent& event) {
             return false;
         }
     case SDL_KEYDOWN:
+        event.Kind = TEventKind::KeyDown;
+        if ((e.key.keysym.mod & KMOD_CTRL) != 0 &&
+            (e.key.keysym.scancode == SDL_SCANCODE_Z || e.key.keysym.scancode == SDL_SCANCODE_Y)) {
+            const bool redo =
+                e.key.keysym.scancode == SDL_SCANCODE_Y || (e.key.keysym.mod & KMOD_SHIFT) != 0;
+            event.Key = redo ? TKey::Redo : TKey::Undo;
+            return true; // repeats too
+        }
         if (e.key.repeat) {
             return false;
         }
-        event.Kind = TEventKind::KeyDown;
         switch (e.key.keysym.scancode) {
         case SDL_SCANCODE_ESCAPE:
             event.Key = TKey::Escape;
@@ -426,12 +433,21 @@ bool TSdlPlatform::Translate(const void* raw, TEvent& event) {
         toBuffer(e.button.x, e.button.y);
         return true;
     case SDL_CONTROLLERBUTTONDOWN:
-        // The controller's Back button toggles the overview as Tab does.
-        if (e.cbutton.button != SDL_CONTROLLER_BUTTON_BACK) {
+        // Back toggles the overview as Tab does; X undoes and Y redoes.
+        switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_BACK:
+            event.Key = TKey::Tab;
+            break;
+        case SDL_CONTROLLER_BUTTON_X:
+            event.Key = TKey::Undo;
+            break;
+        case SDL_CONTROLLER_BUTTON_Y:
+            event.Key = TKey::Redo;
+            break;
+        default:
             return false;
         }
         event.Kind = TEventKind::KeyDown;
-        event.Key = TKey::Tab;
         return true;
     case SDL_CONTROLLERDEVICEADDED:
         if (!m_controller) {
@@ -481,6 +497,7 @@ TInputStates TSdlPlatform::PollInputStates() {
     bind(isButton2, {SDL_SCANCODE_X, SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER});
     bind(isButton3, {SDL_SCANCODE_F12});
     bind(isButton9, {SDL_SCANCODE_F2});
+    bind(isControlHeld, {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL});
     if (m_controller) {
         constexpr int DeadZone = 32767 * 5 / 100;
         const int axisX = SDL_GameControllerGetAxis(m_controller, SDL_CONTROLLER_AXIS_LEFTX);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ inline constexpr TInputStates Up = StateBit(isUp);
 inline constexpr TInputStates Down = StateBit(isDown);
 inline constexpr TInputStates Place = StateBit(isButton1);
 inline constexpr TInputStates Erase = StateBit(isButton2);
+inline constexpr TInputStates Ctrl = StateBit(isControlHeld);
 
 // Whether the opaque pixels of `picture` are on the screen with its corner at (left, top).
 inline ::testing::AssertionResult PictureDrawnAt(const TBackBuffer& screen, const TPicture& picture,
@@ -51,13 +53,19 @@ inline ::testing::AssertionResult PictureDrawnAt(const TBackBuffer& screen, cons
 // states for a number of ticks, move and press the mouse, open the menu and click its buttons.
 class TEditorHarness {
 public:
-    TEditorHarness() {
+    // With `historyFolder`, a path inside the temporary folder, the editor keeps its history
+    // there; without, it keeps none.
+    explicit TEditorHarness(const std::optional<std::filesystem::path>& historyFolder = {}) {
         static std::atomic<int> counter{0};
         Folder = std::filesystem::temp_directory_path() /
                  ("mapedit-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(Folder);
-        std::filesystem::create_directories(Folder);
-        Form = std::make_unique<TForm1>(Platform, EmbeddedPictures(), Folder);
+        std::filesystem::create_directories(Folder / "map");
+        Folder /= "map";
+        if (historyFolder) {
+            HistoryFolder = Folder.parent_path() / *historyFolder;
+        }
+        Form = std::make_unique<TForm1>(Platform, EmbeddedPictures(), Folder, HistoryFolder);
         Form->FormActivate();
     }
     TEditorHarness(const TEditorHarness&) = delete;
@@ -67,11 +75,12 @@ public:
         std::error_code ignored;
         std::filesystem::permissions(Folder, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(Folder, ignored);
+        std::filesystem::remove_all(Folder.parent_path(), ignored);
     }
 
     TFakePlatform Platform;
-    std::filesystem::path Folder;
+    std::filesystem::path Folder; // the map folder
+    std::optional<std::filesystem::path> HistoryFolder;
     std::unique_ptr<TForm1> Form;
 
     TForm1& F() { return *Form; }

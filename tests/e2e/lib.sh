@@ -90,6 +90,8 @@ e2e_init() {  # e2e_init NAME MAPEDIT SHOTS_DIR
     WORK=$(mktemp -d "${TMPDIR:-/tmp}/mapedit-e2e-$E2E_NAME.XXXXXX")
     MAPDIR=$WORK/map
     mkdir "$MAPDIR"
+    # The editor's history of maps goes here, never into the user's own.
+    export XDG_STATE_HOME=$WORK/state
     trap e2e_cleanup EXIT
     trap 'printf "%s: FAIL: command failed (status %s) at %s line %s: %s\n" "$E2E_NAME" "$?" "${BASH_SOURCE[0]##*/}" "$LINENO" "$BASH_COMMAND" >&2' ERR
     trap 'exit 143' TERM

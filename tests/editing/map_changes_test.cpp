@@ -33,9 +33,14 @@ TEST(MapChanges, EveryPlaceAndEraseOfAStrokeIsReported) {
     editor.Hold(Erase | Place);    // erases and places in one tick
     editor.Hold(Erase | Left, 3);  // (2, 1), (1, 1), then (1, 1) is empty
 
+    // Every object here was placed, so it shows the placing picture; an empty cell the loaded
+    // one.
+    constexpr TCellPicture L = TCellPicture::Loaded;
+    constexpr TCellPicture P = TCellPicture::Placed;
     const std::vector<TCellChange> expected = {
-        {1, 1, 0, 2}, {2, 1, 0, 2}, {3, 1, 0, 2}, {3, 1, 2, 0}, {3, 1, 0, 2},
-        {3, 1, 2, 0}, {3, 1, 0, 2}, {2, 1, 2, 0}, {1, 1, 2, 0},
+        {1, 1, 0, 2, L, P}, {2, 1, 0, 2, L, P}, {3, 1, 0, 2, L, P},
+        {3, 1, 2, 0, P, L}, {3, 1, 0, 2, L, P}, {3, 1, 2, 0, P, L},
+        {3, 1, 0, 2, L, P}, {2, 1, 2, 0, P, L}, {1, 1, 2, 0, P, L},
     };
     EXPECT_EQ(changes, expected);
     EXPECT_EQ(editor.Platform.Beeps, 4) << "one beep for each erase";

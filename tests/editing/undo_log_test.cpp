@@ -359,21 +359,94 @@ TEST(UndoLogTest, MemoryStaysUnderTheBudgetWhateverIsDone) {
 
 TEST(UndoLogTest, OldestStepsGoFirstWhenTheBudgetIsFull) {
     TFakeMap map(128, 80);
-    TUndoLog log(400 * 1024); // room for some ten full maps beside the stroke buffers
-    for (int step = 1; step <= 30; ++step) {
+    TUndoLog log(400 * 1024); // room for some twenty full maps beside the stroke buffers
+    for (int step = 1; step <= 60; ++step) {
+        // A full map of objects without runs: one byte a cell.
         TWholeMap next = TWholeMap::Empty(128, 80);
-        next.Codes.assign(next.Codes.size(), static_cast<std::uint16_t>(step));
+        for (std::size_t i = 0; i < next.Codes.size(); ++i) {
+            next.Codes[i] = static_cast<std::uint16_t>((i + step) % 46 + 1);
+        }
         TWholeMap before = map.CaptureMap();
         map.ReplaceMap(next);
         log.PushWholeMap(std::move(before));
     }
     const std::size_t kept = log.UndoSteps();
-    EXPECT_LT(kept, 30u);
-    EXPECT_GT(kept, 5u);
+    EXPECT_LT(kept, 60u);
+    EXPECT_GT(kept, 10u);
     while (log.Undo(map)) {
     }
     // The oldest map still reachable is the one after the steps that went.
-    EXPECT_EQ(map.Map.Codes.front(), 30 - kept);
+    EXPECT_EQ(map.Map.Codes.front(), (60 - kept) % 46 + 1);
+}
+
+// Whole maps are kept packed: every kind of map comes back exactly, however it packs (runs,
+// single cells, codes of 255 and more, the packing's own marker values, pictures of either kind
+// and codes without an object).
+TEST(UndoLogTest, WholeMapsOfEveryKindComeBackExactly) {
+    std::mt19937 random(3);
+    std::vector<TWholeMap> maps;
+    maps.push_back(TWholeMap::Empty(32, 20));
+    maps.push_back(LoadedMap(128, 80));
+    for (const std::uint16_t highest : {std::uint16_t{66}, std::uint16_t{65535}}) {
+        TWholeMap map = TWholeMap::Empty(128, 80);
+        for (int r = 1; r <= 80; ++r) {
+            for (int c = 1; c <= 128; ++c) {
+                // Runs of every length beside single cells, both pictures.
+                const std::uint16_t code = r % 4 == 0
+                                               ? static_cast<std::uint16_t>(c / (r % 9 + 1))
+                                               : static_cast<std::uint16_t>(random() % highest);
+                // An empty cell has no picture to keep.
+                const bool placed = random() % 2 != 0 && code != 0;
+                map.SetCell(c, r, {code, placed ? TCellPicture::Placed : TCellPicture::Loaded});
+            }
+        }
+        map.SetCell(1, 1, {255, TCellPicture::Placed});
+        map.SetCell(2, 1, {65535, TCellPicture::Placed});
+        map.SetCell(3, 1, {254, TCellPicture::Loaded});
+        maps.push_back(map);
+    }
+    TWholeMap narrow = TWholeMap::Empty(1, 80);
+    narrow.SetCell(1, 80, {255, TCellPicture::Loaded});
+    maps.push_back(narrow);
+
+    TFakeMap target(128, 80);
+    TUndoLog log;
+    for (const TWholeMap& map : maps) {
+        TWholeMap before = target.CaptureMap();
+        target.ReplaceMap(map);
+        log.PushWholeMap(std::move(before));
+    }
+    for (std::size_t i = maps.size(); i-- > 0;) {
+        ASSERT_EQ(target.Map, maps[i]) << "map " << i;
+        ASSERT_TRUE(log.Undo(target));
+    }
+    for (const TWholeMap& map : maps) {
+        ASSERT_TRUE(log.Redo(target));
+        ASSERT_EQ(target.Map, map);
+    }
+}
+
+// A thousand whole maps of the editor's own objects (codes 1..66, either picture, no two cells
+// alike in a row) are all kept under the default budget.
+TEST(UndoLogTest, ThousandFullMapsOfObjectsAreKept) {
+    TFakeMap map(128, 80);
+    TUndoLog log;
+    std::mt19937 random(5);
+    for (int step = 0; step < 1000; ++step) {
+        TWholeMap next = TWholeMap::Empty(128, 80);
+        for (std::size_t i = 0; i < next.Codes.size(); ++i) {
+            next.Codes[i] = static_cast<std::uint16_t>(random() % 66 + 1);
+        }
+        next.Placed.resize(next.Codes.size());
+        for (std::size_t i = 0; i < next.Codes.size(); ++i) {
+            next.Placed[i] = random() % 2 != 0;
+        }
+        TWholeMap before = map.CaptureMap();
+        map.ReplaceMap(next);
+        log.PushWholeMap(std::move(before));
+    }
+    EXPECT_EQ(log.UndoSteps(), 1000u);
+    EXPECT_LE(log.MemoryBytes(), log.BudgetBytes());
 }
 
 } // namespace

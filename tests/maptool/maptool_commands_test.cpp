@@ -1,7 +1,8 @@
 // The maptool program as a user runs it: arguments in, exit status, one line on standard error
 // for a failure, and the files it leaves. Bad inputs leave the pair exactly as it was.
 //
-// Sections: fixtures - the program - render - export and import - import refusals - info
+// Sections: fixtures - the program - render - export and import - import refusals - info -
+// history and restore
 
 #include "maptool_runner.h"
 
@@ -73,9 +74,16 @@ std::string SmallJson(const std::string& layerData,
            layerData + "}]}";
 }
 
-TRun Maptool(const TTempFolder& folder, std::vector<std::string> args) {
+// The history of every run goes to a folder of the tests' own, never the user's.
+const TTempFolder& SharedStateHome() {
+    static const TTempFolder folder;
+    return folder;
+}
+
+TRun Maptool(const TTempFolder& folder, std::vector<std::string> args,
+             const std::filesystem::path& stateHome = SharedStateHome().Path()) {
     args.insert(args.begin(), MaptoolPath);
-    return RunProgram(args, folder.Path());
+    return RunProgram(args, folder.Path(), {{"XDG_STATE_HOME", stateHome.string()}});
 }
 
 // The pair a test starts from: 7 x 3, odd on both axes, every cell of SmallCodes' kinds.
@@ -93,7 +101,9 @@ TEST_F(MaptoolTest, HelpAndVersionSucceedAndHelpFitsAScreen) {
                                                  {"render", "--help"},
                                                  {"export", "--help"},
                                                  {"import", "--help"},
-                                                 {"info", "--help"}}) {
+                                                 {"info", "--help"},
+                                                 {"history", "--help"},
+                                                 {"restore", "--help"}}) {
         const TRun run = Maptool(Folder, args);
         EXPECT_EQ(run.Status, 0) << args[0];
         EXPECT_EQ(run.Err, "");
@@ -509,6 +519,76 @@ TEST_F(MaptoolTest, InfoFailsOnlyWhenThePairCannotBeRead) {
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, "maptool: cannot read the map in the current folder: Invalid map size\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// History and restore
+
+// What import replaces is listed newest first and comes back with restore, which keeps in turn
+// what it replaces; restore writes into another folder with --dir.
+TEST_F(MaptoolTest, HistoryListsWhatWasReplacedAndRestoreBringsItBack) {
+    const TTempFolder state;
+    const TRun empty = Maptool(Folder, {"history"}, state.Path());
+    EXPECT_EQ(empty.Status, 0);
+    EXPECT_NE(empty.Out.find("no maps kept yet"), std::string::npos) << empty.Out;
+    EXPECT_EQ(Maptool(Folder, {"history", "--json"}, state.Path()).Out, "[]\n");
+
+    const TPairBytes first = ReadPairBytes(Folder.Path());
+    ASSERT_EQ(Maptool(Folder, {"export", "first.tmx"}, state.Path()).Status, 0);
+    WriteTestPair(Folder.Path(), MakeMap(3, 2, {5, 0, 0, 0, 0, 300}));
+    const TPairBytes second = ReadPairBytes(Folder.Path());
+    const TRun import = Maptool(Folder, {"import", "first.tmx"}, state.Path());
+    ASSERT_EQ(import.Status, 0) << import.Err;
+    EXPECT_EQ(import.Err, "");
+    EXPECT_EQ(ReadPairBytes(Folder.Path()), first);
+
+    const TRun listed = Maptool(Folder, {"history", "--json"}, state.Path());
+    ASSERT_EQ(listed.Status, 0) << listed.Err;
+    const nlohmann::json list = nlohmann::json::parse(listed.Out);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["number"], 1);
+    EXPECT_EQ(list[0]["reason"], "overwritten");
+    EXPECT_EQ(list[0]["width"], 3);
+    EXPECT_EQ(list[0]["height"], 2);
+    EXPECT_EQ(list[0]["objects"], 2);
+    EXPECT_EQ(list[0]["folder"], std::filesystem::canonical(Folder.Path()).string());
+    const TRun text = Maptool(Folder, {"history"}, state.Path());
+    EXPECT_NE(text.Out.find("  1  "), std::string::npos) << text.Out;
+    EXPECT_NE(text.Out.find("overwritten  3x2"), std::string::npos) << text.Out;
+
+    const TRun restored = Maptool(Folder, {"restore", "1"}, state.Path());
+    EXPECT_EQ(restored.Status, 0) << restored.Err;
+    EXPECT_EQ(restored.Out, "");
+    EXPECT_EQ(ReadPairBytes(Folder.Path()), second);
+    const nlohmann::json after =
+        nlohmann::json::parse(Maptool(Folder, {"history", "--json"}, state.Path()).Out);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0]["width"], 7) << "the pair restore replaced, newest";
+
+    const TTempFolder other;
+    EXPECT_EQ(
+        Maptool(Folder, {"restore", "1", "--dir", other.Path().string()}, state.Path()).Status, 0);
+    EXPECT_EQ(ReadPairBytes(other.Path()), first);
+
+    const TRun missing = Maptool(Folder, {"restore", "3"}, state.Path());
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_EQ(missing.Err, "maptool: no snapshot 3 in the history (2 kept)\n");
+    EXPECT_EQ(ReadPairBytes(Folder.Path()), second);
+}
+
+// A history that cannot be written never stops a command that writes the pair: one line, and
+// the pair is written.
+TEST_F(MaptoolTest, ImportGoesAheadWhenTheHistoryCannotBeWritten) {
+    const TTempFolder state;
+    WriteBytes(state / "mapedit", "a file where the history's folder would go");
+    ASSERT_EQ(Maptool(Folder, {"export", "map.tmx"}, state.Path()).Status, 0);
+    const TPairBytes exported = ReadPairBytes(Folder.Path());
+    WriteTestPair(Folder.Path(), MakeMap(2, 2, {1, 2, 3, 4}));
+    const TRun run = Maptool(Folder, {"import", "map.tmx"}, state.Path());
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+    EXPECT_EQ(ReadPairBytes(Folder.Path()), exported);
+    EXPECT_EQ(Maptool(Folder, {"history"}, state.Path()).Status, 1);
 }
 
 } // namespace
