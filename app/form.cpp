@@ -647,7 +647,7 @@ void TForm1::NewMap(int width, int height) {
     TWholeMap before = TMapUndoTarget(Map, *PositionCur).CaptureMap();
     PositionCur->Reset();
     Map.NewMap(width, height);
-    m_undoLog.PushWholeMap(std::move(before));
+    m_undoLog.PushWholeMap(before);
 }
 
 void TForm1::SpeedButton3Click() {
@@ -709,7 +709,7 @@ void TForm1::SpeedButton4Click() {
     KeepDiscardedMap();
     TWholeMap before = TMapUndoTarget(Map, *PositionCur).CaptureMap();
     ReplaceMap(*map);
-    m_undoLog.PushWholeMap(std::move(before));
+    m_undoLog.PushWholeMap(before);
     m_undoLog.MarkSaved(); // the map is the one on disk
 }
 

@@ -39,8 +39,10 @@ namespace mapedit {
 enum class TFormMode { Editing, Menu, ErrorBox };
 
 // The editor's one form: owns the sprite engine, the map, the frame timer and the scene, runs
-// the tick, and handles the keyboard, the mouse, the menu panel and the error box.
-class TForm1 {
+// the tick, and handles the keyboard, the mouse, the menu panel and the error box. Its members
+// stand in the order they are built in (the map needs the engine, the scene the pictures), not
+// in the order that packs them tightest: there is one form.
+class TForm1 { // NOLINT(clang-analyzer-optin.performance.Padding)
 public:
     // Creates the components (the surface raises its start-up events) and builds the scene.
     // Map files are read from and written to `mapFolder`. Maps that a save replaces or that the

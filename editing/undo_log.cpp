@@ -219,7 +219,7 @@ void TUndoLog::EndStroke() {
 // ---------------------------------------------------------------------------------------------
 // Whole maps
 
-void TUndoLog::PushWholeMap(TWholeMap before) {
+void TUndoLog::PushWholeMap(const TWholeMap& before) {
     // The map after the step is the target's own until the step is undone; it is taken from the
     // target then, so a step holds one map, not two.
     EndStroke();

@@ -87,7 +87,7 @@ public:
 
     // A new map or a load has just replaced `before` (taken with CaptureMap before the command
     // touched anything): one step. Ends an open stroke first.
-    void PushWholeMap(TWholeMap before);
+    void PushWholeMap(const TWholeMap& before);
 
     bool CanUndo() const { return !m_undo.empty() || m_strokeOpen; }
     bool CanRedo() const { return !m_redo.empty() && !m_strokeOpen; }

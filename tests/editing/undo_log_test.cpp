@@ -179,7 +179,7 @@ TEST(UndoLogTest, NewMapAndLoadAreUndoneAndRedoneWhole) {
     const auto replace = [&](const TWholeMap& next) {
         TWholeMap before = map.CaptureMap();
         map.ReplaceMap(next);
-        log.PushWholeMap(std::move(before));
+        log.PushWholeMap(before);
     };
     replace(TWholeMap::Empty(32, 20)); // "Новая карта 32х20"
     const TWholeMap fresh = map.Map;
@@ -210,7 +210,7 @@ TEST(UndoLogTest, WholeMapStepEndsAnOpenStroke) {
     Change(log, map, 1, 1, Brick);
     TWholeMap before = map.CaptureMap();
     map.ReplaceMap(TWholeMap::Empty(32, 20));
-    log.PushWholeMap(std::move(before));
+    log.PushWholeMap(before);
     EXPECT_EQ(log.UndoSteps(), 2u);
     ASSERT_TRUE(log.Undo(map));
     EXPECT_EQ(map.Map.Cell(1, 1), Brick);
@@ -237,7 +237,7 @@ TEST(UndoLogTest, NewChangeAfterUndoDropsTheRedoSteps) {
         if (test.WholeMap) {
             TWholeMap before = map.CaptureMap();
             map.ReplaceMap(TWholeMap::Empty(32, 20));
-            log.PushWholeMap(std::move(before));
+            log.PushWholeMap(before);
         } else {
             Change(log, map, 5, 5, Brick);
             log.EndStroke();
@@ -333,7 +333,7 @@ TEST(UndoLogTest, MemoryStaysUnderTheBudgetWhateverIsDone) {
                 }
                 TWholeMap before = map.CaptureMap();
                 map.ReplaceMap(next);
-                log.PushWholeMap(std::move(before));
+                log.PushWholeMap(before);
                 if (work == TWork::UndoRedoFullMaps && step % 3 == 0) {
                     log.Undo(map);
                     log.Undo(map);
@@ -368,7 +368,7 @@ TEST(UndoLogTest, OldestStepsGoFirstWhenTheBudgetIsFull) {
         }
         TWholeMap before = map.CaptureMap();
         map.ReplaceMap(next);
-        log.PushWholeMap(std::move(before));
+        log.PushWholeMap(before);
     }
     const std::size_t kept = log.UndoSteps();
     EXPECT_LT(kept, 60u);
@@ -414,7 +414,7 @@ TEST(UndoLogTest, WholeMapsOfEveryKindComeBackExactly) {
     for (const TWholeMap& map : maps) {
         TWholeMap before = target.CaptureMap();
         target.ReplaceMap(map);
-        log.PushWholeMap(std::move(before));
+        log.PushWholeMap(before);
     }
     for (std::size_t i = maps.size(); i-- > 0;) {
         ASSERT_EQ(target.Map, maps[i]) << "map " << i;
@@ -443,7 +443,7 @@ TEST(UndoLogTest, ThousandFullMapsOfObjectsAreKept) {
         }
         TWholeMap before = map.CaptureMap();
         map.ReplaceMap(next);
-        log.PushWholeMap(std::move(before));
+        log.PushWholeMap(before);
     }
     EXPECT_EQ(log.UndoSteps(), 1000u);
     EXPECT_LE(log.MemoryBytes(), log.BudgetBytes());
