@@ -10,6 +10,9 @@ namespace mapedit {
 namespace {
 
 int Trunc(double value) {
+    if (value > -2147483648.0 && value < 2147483647.0) {
+        return static_cast<int>(value); // truncates toward zero
+    }
     return static_cast<int>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
 }
 
