@@ -442,11 +442,12 @@ void TForm1::DXTimerTimer(int) {
 
 void TForm1::DrawFrame(TBackBuffer& buffer) {
     InputStates = AppActive ? m_platform.PollInputStates() : 0;
-    buffer.Fill(0);
     DXSpriteEngine.ReleaseDead();
     AdvanceScene();
     DXSpriteEngine.AdvanceAll(1);
-    DXSpriteEngine.RenderAll(buffer);
+    // The frame starts black; the backdrop, tiled over the whole screen everywhere but in the
+    // overview, paints that black itself where it is transparent instead of a clear beforehand.
+    DXSpriteEngine.RenderAllOverBlack(buffer);
 
     TStatusValues values;
     values.TicksPerSecond = DXTimer.TicksPerSecond;

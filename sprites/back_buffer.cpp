@@ -1,11 +1,16 @@
 #include "sprites/back_buffer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace mapedit {
 
 void TBackBuffer::Fill(std::uint16_t pixel) {
-    std::fill(m_pixels.begin(), m_pixels.end(), pixel);
+    if ((pixel & 0xFF) == (pixel >> 8)) {
+        std::memset(m_pixels.data(), pixel & 0xFF, m_pixels.size() * sizeof(std::uint16_t));
+    } else {
+        std::fill(m_pixels.begin(), m_pixels.end(), pixel);
+    }
 }
 
 void TBackBuffer::FillRect(const TRect& rect, std::uint16_t pixel) {

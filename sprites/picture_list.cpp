@@ -38,6 +38,17 @@ void TPicture::Draw(TBackBuffer& buffer, int x, int y, int frame) const {
     if (x >= ScreenWidth || y >= ScreenHeight || x + m_width <= 0 || y + m_height <= 0) {
         return;
     }
+    if (x >= 0 && y >= 0 && x + m_width <= ScreenWidth && y + m_height <= ScreenHeight) {
+        // Wholly on the buffer, as nearly every picture of a frame is: nothing to clip.
+        std::uint16_t* corner = buffer.Row(y) + x;
+        const std::uint16_t* pixels = m_pixels.data();
+        for (const TSpan& span : m_spans) {
+            std::memcpy(corner + static_cast<std::size_t>(span.Row) * ScreenWidth + span.Start,
+                        pixels + static_cast<std::size_t>(span.Row) * m_width + span.Start,
+                        static_cast<std::size_t>(span.Length) * sizeof(std::uint16_t));
+        }
+        return;
+    }
     for (const TSpan& span : m_spans) {
         const int row = y + span.Row;
         if (row < 0 || row >= ScreenHeight) {

@@ -10,6 +10,9 @@ namespace mapedit {
 namespace {
 
 int Trunc(double value) {
+    if (value > -2147483648.0 && value < 2147483647.0) {
+        return static_cast<int>(value); // truncates toward zero
+    }
     return static_cast<int>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
 }
 
@@ -52,6 +55,10 @@ void TSprite::Kill() {
 void TSprite::Advance(int) {}
 
 void TSprite::Render(TBackBuffer&) {}
+
+bool TSprite::RenderOverBlack(TBackBuffer&) {
+    return false;
+}
 
 TRect TSprite::GetBounds() const {
     const int left = Trunc(X);
@@ -120,9 +127,9 @@ void TBackgroundSprite::Render(TBackBuffer& buffer) {
         DrawMapAt(buffer, Trunc(X), Trunc(Y));
         return;
     }
-    if (m_columns == 1 && m_rows == 1 && m_chips[0] == 0) {
+    if (TilesOnePicture()) {
         DrawTiledPicture(buffer, static_cast<long long>(std::trunc(X)),
-                         static_cast<long long>(std::trunc(Y)));
+                         static_cast<long long>(std::trunc(Y)), false);
         return;
     }
     // One repetition has its corner at (trunc X, trunc Y); start at the last repetition that
@@ -146,49 +153,92 @@ void TBackgroundSprite::Render(TBackBuffer& buffer) {
     }
 }
 
-void TBackgroundSprite::DrawTiledPicture(TBackBuffer& buffer, long long originX,
-                                         long long originY) {
+bool TBackgroundSprite::TilesOnePicture() const {
+    return m_columns == 1 && m_rows == 1 && m_chips[0] == 0;
+}
+
+bool TBackgroundSprite::RenderOverBlack(TBackBuffer& buffer) {
+    if (!Image || !Tile || !TilesOnePicture()) {
+        return false;
+    }
+    DrawTiledPicture(buffer, static_cast<long long>(std::trunc(X)),
+                     static_cast<long long>(std::trunc(Y)), true);
+    return true;
+}
+
+void TBackgroundSprite::PrepareStrip() {
+    if (m_stripPicture == Image) {
+        return;
+    }
     const int w = Image->Width();
     const int h = Image->Height();
-    if (m_stripPicture != Image) {
-        m_stripPicture = Image;
-        m_stripWidth = ScreenWidth + w;
-        m_strip.assign(static_cast<std::size_t>(m_stripWidth) * h, 0);
-        m_stripSpans.assign(static_cast<std::size_t>(h), {});
-        const std::uint16_t key = ToRgb565(Image->TransparentColor());
-        for (int row = 0; row < h; ++row) {
-            std::uint16_t* strip = m_strip.data() + static_cast<std::size_t>(row) * m_stripWidth;
-            int runStart = -1;
-            for (int x = 0; x <= m_stripWidth; ++x) {
-                const bool drawn =
-                    x < m_stripWidth && !(Image->Transparent() && Image->Pixel(x % w, row) == key);
-                if (x < m_stripWidth) {
-                    strip[x] = Image->Pixel(x % w, row);
-                }
-                if (drawn && runStart < 0) {
-                    runStart = x;
-                } else if (!drawn && runStart >= 0) {
-                    m_stripSpans[row].push_back({runStart, x - runStart});
-                    runStart = -1;
-                }
+    m_stripPicture = Image;
+    m_clippedOffset = -1;
+    m_stripWidth = ScreenWidth + w;
+    m_strip.assign(static_cast<std::size_t>(m_stripWidth) * h, 0);
+    m_stripSpans.assign(static_cast<std::size_t>(h), {});
+    const std::uint16_t key = ToRgb565(Image->TransparentColor());
+    for (int row = 0; row < h; ++row) {
+        std::uint16_t* strip = m_strip.data() + static_cast<std::size_t>(row) * m_stripWidth;
+        int runStart = -1;
+        for (int x = 0; x <= m_stripWidth; ++x) {
+            const bool drawn =
+                x < m_stripWidth && !(Image->Transparent() && Image->Pixel(x % w, row) == key);
+            if (x < m_stripWidth) {
+                strip[x] = drawn ? Image->Pixel(x % w, row) : 0;
+            }
+            if (drawn && runStart < 0) {
+                runStart = x;
+            } else if (!drawn && runStart >= 0) {
+                m_stripSpans[row].push_back({runStart, x - runStart});
+                runStart = -1;
             }
         }
     }
+}
+
+void TBackgroundSprite::CutSpans(int offset) {
+    m_clippedOffset = offset;
+    m_clippedSpans.resize(m_stripSpans.size());
+    for (std::size_t row = 0; row < m_stripSpans.size(); ++row) {
+        std::vector<TStripSpan>& clipped = m_clippedSpans[row];
+        clipped.clear();
+        for (const TStripSpan& span : m_stripSpans[row]) {
+            const int left = std::max(span.Start, offset);
+            const int right = std::min(span.Start + span.Length, offset + ScreenWidth);
+            if (right > left) {
+                clipped.push_back({left - offset, right - left});
+            }
+        }
+    }
+}
+
+void TBackgroundSprite::DrawTiledPicture(TBackBuffer& buffer, long long originX, long long originY,
+                                         bool whole) {
+    PrepareStrip();
+    const int w = Image->Width();
+    const int h = Image->Height();
     // Strip column s shows picture column s mod w; screen column x must show (x - originX) mod w.
     const int offset = static_cast<int>(((-originX) % w + w) % w);
+    if (!whole && m_clippedOffset != offset) {
+        CutSpans(offset);
+    }
     for (int y = 0; y < ScreenHeight; ++y) {
         const int row = static_cast<int>(((y - originY) % h + h) % h);
         const std::uint16_t* strip = m_strip.data() + static_cast<std::size_t>(row) * m_stripWidth;
         std::uint16_t* target = buffer.Row(y);
-        for (const TStripSpan& span : m_stripSpans[row]) {
-            const int left = std::max(span.Start, offset);
-            const int right = std::min(span.Start + span.Length, offset + ScreenWidth);
-            if (right - left > ShortSpan) {
-                std::memcpy(target + (left - offset), strip + left,
-                            static_cast<std::size_t>(right - left) * sizeof(std::uint16_t));
+        if (whole) {
+            std::memcpy(target, strip + offset, ScreenWidth * sizeof(std::uint16_t));
+            continue;
+        }
+        const std::uint16_t* source = strip + offset;
+        for (const TStripSpan& span : m_clippedSpans[row]) {
+            if (span.Length > ShortSpan) {
+                std::memcpy(target + span.Start, source + span.Start,
+                            static_cast<std::size_t>(span.Length) * sizeof(std::uint16_t));
             } else {
-                for (int x = left; x < right; ++x) {
-                    target[x - offset] = strip[x];
+                for (int x = span.Start; x < span.Start + span.Length; ++x) {
+                    target[x] = source[x];
                 }
             }
         }
@@ -273,6 +323,29 @@ void TSpriteEngine::RenderAll(TBackBuffer& buffer) {
     }
     for (const TDrawKey& key : m_drawingOrder) {
         TSprite* sprite = key.Sprite;
+        if (sprite->Visible && OverlapsSurface(sprite->GetBounds())) {
+            sprite->Render(buffer);
+        }
+    }
+}
+
+void TSpriteEngine::RenderAllOverBlack(TBackBuffer& buffer) {
+    if (!SurfaceReady) {
+        buffer.Fill(0);
+        return;
+    }
+    auto first = m_drawingOrder.begin();
+    while (first != m_drawingOrder.end() &&
+           !(first->Sprite->Visible && OverlapsSurface(first->Sprite->GetBounds()))) {
+        ++first;
+    }
+    if (first != m_drawingOrder.end() && first->Sprite->RenderOverBlack(buffer)) {
+        ++first;
+    } else {
+        buffer.Fill(0);
+    }
+    for (auto it = first; it != m_drawingOrder.end(); ++it) {
+        TSprite* sprite = it->Sprite;
         if (sprite->Visible && OverlapsSurface(sprite->GetBounds())) {
             sprite->Render(buffer);
         }

@@ -39,6 +39,9 @@ public:
     virtual void Advance(int moveCount);
     virtual void Render(TBackBuffer& buffer);
     virtual TRect GetBounds() const;
+    // Draws what Render would draw over a surface filled with black, if that paints every pixel
+    // of the surface, and returns true; otherwise draws nothing and returns false.
+    virtual bool RenderOverBlack(TBackBuffer& buffer);
 
 protected:
     TSpriteEngine* Engine() const { return m_engine; }
@@ -79,10 +82,16 @@ public:
 
     void Render(TBackBuffer& buffer) override;
     TRect GetBounds() const override;
+    // A single picture tiled over the surface is drawn whole, black where it is transparent.
+    bool RenderOverBlack(TBackBuffer& buffer) override;
 
 private:
+    bool TilesOnePicture() const;
+    void PrepareStrip();
+    void CutSpans(int offset);
     void DrawMapAt(TBackBuffer& buffer, int left, int top) const;
-    void DrawTiledPicture(TBackBuffer& buffer, long long originX, long long originY);
+    // With `whole`, every pixel is copied, black where the picture is transparent.
+    void DrawTiledPicture(TBackBuffer& buffer, long long originX, long long originY, bool whole);
     int m_columns = 0;
     int m_rows = 0;
     std::vector<int> m_chips;
@@ -96,8 +105,12 @@ private:
     };
     const TPicture* m_stripPicture = nullptr;
     int m_stripWidth = 0;
-    std::vector<std::uint16_t> m_strip;                // Height rows of m_stripWidth pixels
+    std::vector<std::uint16_t> m_strip; // Height rows of m_stripWidth pixels, black if undrawn
     std::vector<std::vector<TStripSpan>> m_stripSpans; // the drawn runs of each row
+    // The runs of each row cut to the screen for the strip offset they were cut for (a picture
+    // that stays in place is cut once), in screen columns.
+    int m_clippedOffset = -1;
+    std::vector<std::vector<TStripSpan>> m_clippedSpans;
 };
 
 // The engine root: keeps the creation order for updates, the Z order for drawing and the queue
@@ -137,6 +150,9 @@ public:
     bool Advancing() const { return m_advancing; }
     // Draws the visible sprites in Z order that overlap the surface.
     void RenderAll(TBackBuffer& buffer);
+    // The frame of filling the surface with black and then RenderAll, without the fill when the
+    // first sprite drawn can paint every pixel itself (RenderOverBlack).
+    void RenderAllOverBlack(TBackBuffer& buffer);
 
     bool SurfaceReady = true;
     std::size_t Count() const { return m_creationOrder.size(); }
