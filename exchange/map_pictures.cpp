@@ -1,9 +1,9 @@
 #include "exchange/map_pictures.h"
 
+#include "app/map_view.h"
+
 #include "map/object_catalogue.h"
 #include "sprites/picture_loader.h"
-
-#include <map>
 
 namespace mapedit {
 
@@ -29,28 +29,9 @@ void DrawPictureInTile(const TPicture& picture, TCellTile& tile) {
 }
 
 std::uint16_t BackdropColour() {
-    static const std::uint16_t colour = [] {
-        const TPicture& backdrop = EmbeddedPictures().DXImageCursor.Find("Фон");
-        const std::uint16_t key = ToRgb565(backdrop.TransparentColor());
-        std::map<std::uint16_t, int> counts;
-        for (int y = 0; y < backdrop.Height(); ++y) {
-            for (int x = 0; x < backdrop.Width(); ++x) {
-                const std::uint16_t pixel = backdrop.Pixel(x, y);
-                if (!backdrop.Transparent() || pixel != key) {
-                    ++counts[pixel];
-                }
-            }
-        }
-        std::uint16_t best = 0;
-        int bestCount = 0;
-        for (const auto& [pixel, count] : counts) {
-            if (count > bestCount) {
-                best = pixel;
-                bestCount = count;
-            }
-        }
-        return best;
-    }();
+    // The same colour the editor's map view gives its empty cells.
+    static const std::uint16_t colour =
+        BackdropColour(EmbeddedPictures().DXImageCursor.Find("Фон"));
     return colour;
 }
 
