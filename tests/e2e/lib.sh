@@ -40,7 +40,8 @@ readonly COLOUR_POINTER_WHITE=FFFEFF # the plain pointer's white
 readonly COLOUR_OVERLAY=FF00FF      # the status overlay's text
 
 # Menu buttons: "left top" of each, by caption, and their size; read in e2e_init from the
-# editor's own layout table by the program that E2E_MENU_LAYOUT names (CTest sets it).
+# editor's own layout table by the program that E2E_MENU_LAYOUT names (CTest sets it; by hand,
+# the one built beside the editor).
 declare -A MENU_BUTTON=()
 MENU_BUTTON_WIDTH=0
 MENU_BUTTON_HEIGHT=0
@@ -102,8 +103,12 @@ e2e_init() {  # e2e_init NAME MAPEDIT SHOTS_DIR
 }
 
 read_menu_layout() {
-    [ -x "${E2E_MENU_LAYOUT:-}" ] ||
-        fail "E2E_MENU_LAYOUT does not name the built e2e_menu_layout program (run through CTest)"
+    # Run by hand (the soak, say), the program is found in the build tree beside the editor.
+    if [ -z "${E2E_MENU_LAYOUT:-}" ]; then
+        E2E_MENU_LAYOUT=$(dirname "$MAPEDIT")/tests/e2e/e2e_menu_layout
+    fi
+    [ -x "$E2E_MENU_LAYOUT" ] ||
+        fail "no e2e_menu_layout program at $E2E_MENU_LAYOUT (build it, or set E2E_MENU_LAYOUT)"
     local left top width height caption
     while read -r left top width height caption; do
         MENU_BUTTON[$caption]="$left $top"
