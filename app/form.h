@@ -160,6 +160,9 @@ public:
     // The frame being drawn while a tick runs; otherwise the last frame drawn whole.
     const TBackBuffer& BackBuffer() const { return m_drawingFrame ? m_drawing : m_frame; }
 
+    // What the map view shows this tick.
+    TMapView CurrentMapView() const;
+
 private:
     void FormCreate();
     void FormClose();
@@ -171,8 +174,6 @@ private:
     void HandleErrorBoxEvent(const TEvent& event);
     void HandleFormEvent(const TEvent& event);
     void NewMap(int width, int height);
-    // What the map view shows this tick.
-    TMapView CurrentMapView() const;
     // A left click at (x, y) in the map view: the cursor goes to the cell there, in the overview
     // with the normal view scrolled to it.
     void ClickMapView(int x, int y);

@@ -14,26 +14,6 @@ namespace {
 
 using mapedit::testing::TEditorHarness;
 
-TMapView ViewOf(TForm1& f) {
-    return {f.Map.ScrMap,     f.Map.MapWidth,      f.Map.MapHeight,    f.Map.ScrollMapX,
-            f.Map.ScrollMapY, f.PositionCur->PosX, f.PositionCur->PosY};
-}
-
-// A whole tick of the normal view, no key held.
-void BM_NormalViewTickFullMap(benchmark::State& state) {
-    TEditorHarness editor;
-    FillFullMap(editor.F());
-    for (auto _ : state) {
-        editor.Platform.Now += 50;
-        editor.F().DXTimerTimer(1);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_NormalViewTickFullMap)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(Repetitions)
-    ->ReportAggregatesOnly(true);
-
 // Drawing the overview alone, its reduced pictures made.
 void BM_OverviewDrawFullMap(benchmark::State& state) {
     TEditorHarness editor;
@@ -41,7 +21,7 @@ void BM_OverviewDrawFullMap(benchmark::State& state) {
     TOverviewPainter painter(editor.F().DXImage,
                              BackdropColour(editor.F().DXImageCursor.Find("Фон")));
     TBackBuffer buffer;
-    const TMapView view = ViewOf(editor.F());
+    const TMapView view = editor.F().CurrentMapView();
     painter.Draw(buffer, view);
     for (auto _ : state) {
         painter.Draw(buffer, view);
@@ -75,7 +55,7 @@ void BM_OverviewFirstDrawFullMap(benchmark::State& state) {
     TEditorHarness editor;
     FillFullMap(editor.F());
     TBackBuffer buffer;
-    const TMapView view = ViewOf(editor.F());
+    const TMapView view = editor.F().CurrentMapView();
     const std::uint16_t backdrop = BackdropColour(editor.F().DXImageCursor.Find("Фон"));
     for (auto _ : state) {
         TOverviewPainter painter(editor.F().DXImage, backdrop);
