@@ -3,8 +3,19 @@
 #include "map/object_catalogue.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace mapedit {
+
+TMapState::TMapState(TSpriteEngine& engine, const TPictureList& dxImage)
+    : m_engine(engine), m_dxImage(dxImage) {
+    m_engine.SetLayerIndex(MapObjectZ, &m_objectIndex);
+}
+
+TMapState::~TMapState() {
+    m_engine.SetLayerIndex(MapObjectZ, nullptr);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Whole maps
@@ -77,7 +88,7 @@ bool TMapState::EraseObject(int column, int row) {
     TEditorObject*& object = MapObjects(column, row);
     if (object) {
         object->Kill();
-        object = nullptr;
+        ForgetObject(object);
     }
     const std::uint16_t old = code;
     const TCellPicture oldPicture = Pictures(column, row);
@@ -93,7 +104,7 @@ void TMapState::SetCell(int column, int row, TCellContent content) {
     const TCellContent old = Cell(column, row);
     if (TEditorObject*& object = MapObjects(column, row)) {
         object->Kill();
-        object = nullptr;
+        ForgetObject(object);
     }
     ScrMap(column, row) = content.Code;
     Pictures(column, row) = TCellPicture::Loaded;
@@ -159,8 +170,12 @@ void TMapState::ClearMapGrid() {
             if (ScrMap(c, r) != 0 && MapObjects(c, r)) {
                 m_engine.Destroy(MapObjects(c, r));
             }
+            // A sprite of an empty cell is let go but stays in the engine; it is no longer
+            // counted, so drawing walks the objects to find it.
+            if (MapObjects(c, r)) {
+                ForgetObject(MapObjects(c, r));
+            }
             ScrMap(c, r) = 0;
-            MapObjects(c, r) = nullptr;
             Pictures(c, r) = TCellPicture::Loaded;
         }
     }
@@ -171,7 +186,11 @@ TEditorObject* TMapState::CreateCellObject(int column, int row, std::string_view
     // is given its Z 1 as it is created: nothing is drawn in between, and one insertion into
     // the drawing order is half the work of two when a whole map is loaded.
     const TPicture& picture = m_dxImage.Find(pictureName);
-    TEditorObject* object = m_engine.CreateWithZ<TEditorObject>(1);
+    TEditorObject* object = m_engine.CreateWithZ<TEditorObject>(MapObjectZ);
+    if (MapObjects(column, row)) {
+        // The cell's old sprite is let go, as ClearMapGrid lets go of those of empty cells.
+        ForgetObject(MapObjects(column, row));
+    }
     MapObjects(column, row) = object;
     object->Image = &picture;
     object->Width = CellSize;
@@ -180,19 +199,67 @@ TEditorObject* TMapState::CreateCellObject(int column, int row, std::string_view
     object->CellY = row;
     object->X = static_cast<double>((column - 1) * CellSize - CellSize * ScrollMapX);
     object->Y = static_cast<double>((row - 1) * CellSize - CellSize * ScrollMapY);
+    const double shiftX = object->X - (column - 1) * CellSize;
+    const double shiftY = object->Y - (row - 1) * CellSize;
+    if (m_objectSprites == 0) {
+        m_onCommonGrid = true;
+        m_shiftX = shiftX;
+        m_shiftY = shiftY;
+    } else if (shiftX != m_shiftX || shiftY != m_shiftY) {
+        m_onCommonGrid = false;
+    }
+    ++m_objectSprites;
     return object;
 }
 
+void TMapState::ForgetObject(TEditorObject*& slot) {
+    slot = nullptr;
+    --m_objectSprites;
+}
+
+std::optional<std::size_t>
+TMapState::TObjectIndex::CollectOnScreen(std::vector<TSprite*>& out) const {
+    const TMapState& map = m_map;
+    if (!map.m_onCommonGrid) {
+        return std::nullopt;
+    }
+    // Cell c's sprite covers [(c - 1) * CellSize + shift, + CellSize); one cell more on each
+    // side keeps rounding out of the question (the engine checks each sprite's bounds anyway).
+    const auto firstLast = [](double shift, int screen, int cells) {
+        const int first = static_cast<int>(std::floor(-shift / CellSize));
+        const int last = static_cast<int>(std::floor((screen - shift) / CellSize)) + 2;
+        return std::pair{std::clamp(first, 1, cells + 1), std::clamp(last, 0, cells)};
+    };
+    const auto [firstColumn, lastColumn] = firstLast(map.m_shiftX, ScreenWidth, MaxMapWidth);
+    const auto [firstRow, lastRow] = firstLast(map.m_shiftY, ScreenHeight, MaxMapHeight);
+    for (int r = firstRow; r <= lastRow; ++r) {
+        for (int c = firstColumn; c <= lastColumn; ++c) {
+            if (TEditorObject* object = map.MapObjects(c, r)) {
+                out.push_back(object);
+            }
+        }
+    }
+    return map.m_objectSprites;
+}
+
 void TMapState::MoveObjects(double dx, double dy) {
+    std::size_t moved = 0;
     for (int r = 1; r <= MapHeight; ++r) {
         for (int c = 1; c <= MapWidth; ++c) {
             if (ScrMap(c, r) != 0) {
                 if (TEditorObject* object = MapObjects(c, r)) {
                     object->X += dx;
                     object->Y += dy;
+                    ++moved;
                 }
             }
         }
+    }
+    m_shiftX += dx;
+    m_shiftY += dy;
+    // A sprite outside the current map's size would have stayed behind.
+    if (moved != m_objectSprites) {
+        m_onCommonGrid = false;
     }
 }
 
@@ -201,7 +268,7 @@ void TMapState::DestroyAllObjects() {
         for (int c = 1; c <= MaxMapWidth; ++c) {
             if (ScrMap(c, r) != 0 && MapObjects(c, r)) {
                 m_engine.Destroy(MapObjects(c, r));
-                MapObjects(c, r) = nullptr;
+                ForgetObject(MapObjects(c, r));
             }
         }
     }

@@ -6,11 +6,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace mapedit {
 
 constexpr int CellSize = 32;
+// The Z of the map's object sprites: above the ruler, under the tool panel.
+constexpr int MapObjectZ = 1;
 constexpr int ViewColumns = 32;
 constexpr int ViewRows = 20;
 
@@ -57,8 +61,8 @@ struct TObjectKind;
 // through it.
 class TMapState {
 public:
-    TMapState(TSpriteEngine& engine, const TPictureList& dxImage)
-        : m_engine(engine), m_dxImage(dxImage) {}
+    TMapState(TSpriteEngine& engine, const TPictureList& dxImage);
+    ~TMapState();
     TMapState(const TMapState&) = delete;
     TMapState& operator=(const TMapState&) = delete;
 
@@ -132,8 +136,29 @@ public:
     const TPictureList& DXImage() const { return m_dxImage; }
 
 private:
+    // Finds the object sprites on the screen for the engine's drawing by their cells, as long
+    // as every sprite stands at its cell's place shifted by one common offset (scrolling moves
+    // them all alike; a scroll that leaves them behind, at the map's edge, breaks the pattern
+    // only for sprites created afterwards, and then the engine walks them all).
+    class TObjectIndex : public TSpriteLayerIndex {
+    public:
+        explicit TObjectIndex(const TMapState& map) : m_map(map) {}
+        std::optional<std::size_t> CollectOnScreen(std::vector<TSprite*>& out) const override;
+
+    private:
+        const TMapState& m_map;
+    };
+
+    // The sprite of a cell leaves the map (killed or destroyed by the caller).
+    void ForgetObject(TEditorObject*& slot);
+
     TSpriteEngine& m_engine;
     const TPictureList& m_dxImage;
+    TObjectIndex m_objectIndex{*this};
+    std::size_t m_objectSprites = 0; // the cells' sprites, all of them in MapObjects
+    bool m_onCommonGrid = true;      // every one at its cell's place + (m_shiftX, m_shiftY)
+    double m_shiftX = 0;
+    double m_shiftY = 0;
 };
 
 } // namespace mapedit

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace mapedit {
 
@@ -254,11 +255,16 @@ TSpriteEngine::~TSpriteEngine() {
     m_creationOrder.clear();
 }
 
-void TSpriteEngine::Adopt(std::unique_ptr<TSprite> sprite, int z) {
+void TSpriteEngine::Adopt(std::unique_ptr<TSprite> sprite, int z, bool advances) {
     TSprite* raw = sprite.get();
     raw->m_engine = this;
     m_creationOrder.push_back(std::move(sprite));
     raw->m_creationPlace = std::prev(m_creationOrder.end());
+    raw->m_advances = advances;
+    if (advances) {
+        m_advancingOrder.push_back(raw);
+        raw->m_advancingPlace = std::prev(m_advancingOrder.end());
+    }
     raw->m_z = z;
     InsertIntoDrawingOrder(raw);
 }
@@ -266,10 +272,27 @@ void TSpriteEngine::Adopt(std::unique_ptr<TSprite> sprite, int z) {
 void TSpriteEngine::InsertIntoDrawingOrder(TSprite* sprite) {
     sprite->m_drawStamp = m_nextStamp++;
     m_drawingOrder.insert({sprite->m_z, sprite->m_drawStamp, sprite});
+    if (m_layerIndex && sprite->m_z == m_indexedZ) {
+        ++m_indexedCount;
+    }
 }
 
 void TSpriteEngine::RemoveFromDrawingOrder(TSprite* sprite) {
-    m_drawingOrder.erase({sprite->m_z, sprite->m_drawStamp, sprite});
+    if (m_drawingOrder.erase({sprite->m_z, sprite->m_drawStamp, sprite}) != 0 && m_layerIndex &&
+        sprite->m_z == m_indexedZ) {
+        --m_indexedCount;
+    }
+}
+
+void TSpriteEngine::SetLayerIndex(int z, const TSpriteLayerIndex* index) {
+    m_layerIndex = index;
+    m_indexedZ = z;
+    m_indexedCount = 0;
+    if (index) {
+        const auto first = m_drawingOrder.lower_bound({z, UINT64_MAX, nullptr});
+        const auto last = m_drawingOrder.lower_bound({z + 1, UINT64_MAX, nullptr});
+        m_indexedCount = static_cast<std::size_t>(std::distance(first, last));
+    }
 }
 
 void TSpriteEngine::QueueDead(TSprite* sprite) {
@@ -286,6 +309,9 @@ void TSpriteEngine::Destroy(TSprite* sprite) {
         if (queued != m_deadQueue.end()) {
             m_deadQueue.erase(queued);
         }
+    }
+    if (sprite->m_advances) {
+        m_advancingOrder.erase(sprite->m_advancingPlace);
     }
     m_creationOrder.erase(sprite->m_creationPlace);
 }
@@ -307,13 +333,64 @@ void TSpriteEngine::AdvanceAll(int moveCount) {
         TAdvancingFlag(const TAdvancingFlag&) = delete;
         TAdvancingFlag& operator=(const TAdvancingFlag&) = delete;
     } advancing(m_advancing);
-    const std::size_t n = m_creationOrder.size();
-    auto it = m_creationOrder.begin();
+    // Sprites whose Advance is TSprite's do nothing here and are not in this list.
+    const std::size_t n = m_advancingOrder.size();
+    auto it = m_advancingOrder.begin();
     for (std::size_t i = 0; i < n; ++i, ++it) {
-        TSprite* sprite = it->get();
+        TSprite* sprite = *it;
         if (sprite->Moving) {
             sprite->Advance(moveCount);
         }
+    }
+}
+
+template <typename TDraw> void TSpriteEngine::ForEachToDraw(TDraw&& draw) {
+    m_lookedAt = 0;
+    for (auto it = m_drawingOrder.begin(); it != m_drawingOrder.end();) {
+        if (m_layerIndex && it->Z == m_indexedZ) {
+            // The indexed layer: only the sprites the index finds on the screen, plus the killed
+            // ones not yet released (still drawn, and no longer the index's), in the same order
+            // a walk would draw them.
+            const int z = m_indexedZ;
+            m_indexedOnScreen.clear();
+            const std::optional<std::size_t> live =
+                m_layerIndex->CollectOnScreen(m_indexedOnScreen);
+            std::size_t dead = 0;
+            for (TSprite* sprite : m_deadQueue) {
+                if (sprite->m_z == z) {
+                    m_indexedOnScreen.push_back(sprite);
+                    ++dead;
+                }
+            }
+            if (live && *live + dead == m_indexedCount) {
+                std::sort(m_indexedOnScreen.begin(), m_indexedOnScreen.end(),
+                          [](const TSprite* a, const TSprite* b) {
+                              return a->m_drawStamp > b->m_drawStamp;
+                          });
+                m_lookedAt += m_indexedOnScreen.size();
+                for (TSprite* sprite : m_indexedOnScreen) {
+                    if (sprite->Visible && OverlapsSurface(sprite->GetBounds())) {
+                        draw(sprite);
+                    }
+                }
+                it = m_drawingOrder.lower_bound({z + 1, UINT64_MAX, nullptr});
+                continue;
+            }
+            // The index does not know every sprite of the layer: walk it.
+            for (; it != m_drawingOrder.end() && it->Z == z; ++it) {
+                ++m_lookedAt;
+                if (it->Sprite->Visible && OverlapsSurface(it->Sprite->GetBounds())) {
+                    draw(it->Sprite);
+                }
+            }
+            continue;
+        }
+        TSprite* sprite = it->Sprite;
+        ++m_lookedAt;
+        if (sprite->Visible && OverlapsSurface(sprite->GetBounds())) {
+            draw(sprite);
+        }
+        ++it;
     }
 }
 
@@ -321,12 +398,7 @@ void TSpriteEngine::RenderAll(TBackBuffer& buffer) {
     if (!SurfaceReady) {
         return;
     }
-    for (const TDrawKey& key : m_drawingOrder) {
-        TSprite* sprite = key.Sprite;
-        if (sprite->Visible && OverlapsSurface(sprite->GetBounds())) {
-            sprite->Render(buffer);
-        }
-    }
+    ForEachToDraw([&](TSprite* sprite) { sprite->Render(buffer); });
 }
 
 void TSpriteEngine::RenderAllOverBlack(TBackBuffer& buffer) {
@@ -334,21 +406,19 @@ void TSpriteEngine::RenderAllOverBlack(TBackBuffer& buffer) {
         buffer.Fill(0);
         return;
     }
-    auto first = m_drawingOrder.begin();
-    while (first != m_drawingOrder.end() &&
-           !(first->Sprite->Visible && OverlapsSurface(first->Sprite->GetBounds()))) {
-        ++first;
-    }
-    if (first != m_drawingOrder.end() && first->Sprite->RenderOverBlack(buffer)) {
-        ++first;
-    } else {
-        buffer.Fill(0);
-    }
-    for (auto it = first; it != m_drawingOrder.end(); ++it) {
-        TSprite* sprite = it->Sprite;
-        if (sprite->Visible && OverlapsSurface(sprite->GetBounds())) {
-            sprite->Render(buffer);
+    bool first = true;
+    ForEachToDraw([&](TSprite* sprite) {
+        if (first) {
+            first = false;
+            if (sprite->RenderOverBlack(buffer)) {
+                return;
+            }
+            buffer.Fill(0);
         }
+        sprite->Render(buffer);
+    });
+    if (first) {
+        buffer.Fill(0);
     }
 }
 

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 // Sections: TSprite (base) - TImageSprite - TBackgroundSprite - TSpriteEngine
@@ -55,6 +57,9 @@ private:
     // drawn first.
     std::uint64_t m_drawStamp = 0;
     std::list<std::unique_ptr<TSprite>>::iterator m_creationPlace;
+    // Only sprites of a class with an Advance of its own are walked by AdvanceAll.
+    bool m_advances = false;
+    std::list<TSprite*>::iterator m_advancingPlace;
 };
 
 // A sprite that shows frame 0 of one picture, centred in its Width x Height.
@@ -113,6 +118,18 @@ private:
     std::vector<std::vector<TStripSpan>> m_clippedSpans;
 };
 
+// Knows where the sprites of one Z are, so that drawing looks only at those on the screen
+// instead of walking them all (the map's objects: ten thousand of them, a screenful shown).
+class TSpriteLayerIndex {
+public:
+    virtual ~TSpriteLayerIndex() = default;
+    // Appends every live sprite of the layer whose bounds overlap the screen (others may come
+    // along) and returns how many live sprites the layer holds in all; nothing when it cannot
+    // tell where they are. Drawing walks the layer instead whenever the count is not the one
+    // the engine keeps.
+    virtual std::optional<std::size_t> CollectOnScreen(std::vector<TSprite*>& out) const = 0;
+};
+
 // The engine root: keeps the creation order for updates, the Z order for drawing and the queue
 // of killed sprites. Insertion, re-sorting and removal cost O(log n), never a walk over all.
 class TSpriteEngine {
@@ -126,7 +143,7 @@ public:
     template <typename T, typename... Args> T* Create(Args&&... args) {
         auto sprite = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = sprite.get();
-        Adopt(std::move(sprite));
+        Adopt(std::move(sprite), 0, HasOwnAdvance<T>());
         return raw;
     }
 
@@ -135,9 +152,13 @@ public:
     template <typename T, typename... Args> T* CreateWithZ(int z, Args&&... args) {
         auto sprite = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = sprite.get();
-        Adopt(std::move(sprite), z);
+        Adopt(std::move(sprite), z, HasOwnAdvance<T>());
         return raw;
     }
+
+    // Drawing asks `index` for the sprites of Z `z` on the screen (one layer at most; nullptr
+    // ends it). The index must outlive the engine's drawing or be taken back first.
+    void SetLayerIndex(int z, const TSpriteLayerIndex* index);
 
     // Destroys a sprite at once: it is neither advanced nor drawn again.
     void Destroy(TSprite* sprite);
@@ -160,6 +181,8 @@ public:
     // The sprites in drawing order, first drawn first.
     std::vector<TSprite*> DrawingOrder() const;
     std::vector<TSprite*> CreationOrder() const;
+    // How many sprites the last drawing looked at (their visibility and bounds).
+    std::size_t SpritesLookedAt() const { return m_lookedAt; }
 
 private:
     friend class TSprite;
@@ -172,13 +195,26 @@ private:
         }
     };
 
-    void Adopt(std::unique_ptr<TSprite> sprite, int z = 0);
+    // Whether T, or a class between it and TSprite, has an Advance of its own: the others do
+    // nothing when advanced and are left out of AdvanceAll's walk.
+    template <typename T> static constexpr bool HasOwnAdvance() {
+        return !std::is_same_v<decltype(&T::Advance), void (TSprite::*)(int)>;
+    }
+    void Adopt(std::unique_ptr<TSprite> sprite, int z, bool advances);
+    // Calls draw(sprite) for every visible sprite that overlaps the surface, in drawing order.
+    template <typename TDraw> void ForEachToDraw(TDraw&& draw);
     void InsertIntoDrawingOrder(TSprite* sprite);
     void RemoveFromDrawingOrder(TSprite* sprite);
     void QueueDead(TSprite* sprite);
 
     std::list<std::unique_ptr<TSprite>> m_creationOrder;
+    std::list<TSprite*> m_advancingOrder; // the sprites that advance, in creation order
     std::set<TDrawKey> m_drawingOrder;
+    const TSpriteLayerIndex* m_layerIndex = nullptr;
+    int m_indexedZ = 0;
+    std::size_t m_indexedCount = 0; // sprites in the drawing order with Z m_indexedZ
+    std::vector<TSprite*> m_indexedOnScreen;
+    std::size_t m_lookedAt = 0;
     std::vector<TSprite*> m_deadQueue;
     std::uint64_t m_nextStamp = 1;
     bool m_advancing = false;

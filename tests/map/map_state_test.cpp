@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -206,6 +208,115 @@ TEST_F(MapStateTest, MovingObjectsWalksTheCurrentMapsSpritesOnly) {
     EXPECT_EQ(inside->Y, 39 * 32 + 32);
     EXPECT_EQ(stray->X, 5 * 32);
     EXPECT_EQ(beyond->X, 64 * 32);
+}
+
+// --- drawing finds the objects on the screen by their cells ---
+
+// Whatever happens to the map, drawing through the map's index of its objects gives the frame a
+// walk over every sprite gives: the killed ones not yet released, sprites left behind by a
+// scroll at the map's edge or let go by ClearMapGrid, and the overlaps of pictures larger than
+// a cell in the same order.
+TEST_F(MapStateTest, DrawingByCellsGivesTheFrameOfAWalkOverEverySprite) {
+    TBackBuffer walked;
+    TBackBuffer drawn;
+    const auto same = [&] {
+        walked.Fill(0);
+        for (TSprite* sprite : Engine.DrawingOrder()) {
+            const TRect b = sprite->GetBounds();
+            if (sprite->Visible && b.Left < ScreenWidth && b.Right > 0 && b.Top < ScreenHeight &&
+                b.Bottom > 0) {
+                sprite->Render(walked);
+            }
+        }
+        drawn.Fill(0);
+        Engine.RenderAll(drawn);
+        return std::equal(drawn.Data(), drawn.Data() + std::size_t{ScreenWidth} * ScreenHeight,
+                          walked.Data());
+    };
+    std::mt19937 random(20261216);
+    const auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    Map.NewMap(128, 80);
+    int indexed = 0;
+    for (int step = 0; step < 200; ++step) {
+        // About the view's top-left corner, on the screen and just off it, so that cells are
+        // hit again and again.
+        const int column = std::clamp(Map.ScrollMapX + pick(-2, 8), 1, 128);
+        const int row = std::clamp(Map.ScrollMapY + pick(-2, 8), 1, 80);
+        switch (pick(0, 9)) {
+        case 0:
+        case 1:
+        case 2:
+            Map.PlaceObject(column, row, *FindObjectKind(static_cast<std::uint32_t>(pick(1, 46))));
+            break;
+        case 3: // larger than a cell: overlaps its neighbours
+            if (Map.ScrMap(column, row) == 0) {
+                Map.ScrMap(column, row) = 1;
+                Map.CreateCellObject(column, row, "пусто");
+            }
+            break;
+        case 4:
+            Map.EraseObject(column, row);
+            break;
+        case 5:
+            Map.SetCell(column, row,
+                        {static_cast<std::uint16_t>(pick(0, 46)), TCellPicture::Placed});
+            break;
+        case 6: { // the cursor pushing the view an axis at a time; before the map's first
+            // cell the objects stay behind and the clamp pulls the view back
+            const int by = pick(-1, 1);
+            const bool across = pick(0, 1) == 0;
+            const int to = (across ? Map.ScrollMapX : Map.ScrollMapY) + by;
+            const int last = across ? Map.MapWidth - ViewColumns : Map.MapHeight - ViewRows;
+            if (to <= last) {
+                Map.ScrollView(across ? by : 0, across ? 0 : by, to >= 0);
+            }
+            Map.ClampScroll();
+            break;
+        }
+        case 7:
+            Engine.ReleaseDead();
+            break;
+        case 8: // late on, what breaks the index's pattern: a sprite in an empty cell, which
+                // ClearMapGrid lets go of without destroying, and objects left behind for good
+            if (step > 150 && pick(0, 3) == 0) {
+                Map.CreateCellObject(column, row, "Кирпич");
+            } else if (step > 150) {
+                Map.ScrollView(pick(-1, 1), pick(-1, 1), false);
+            }
+            break;
+        default:
+            if (pick(0, 30) == 0) {
+                Map.ClearMapGrid();
+            }
+            break;
+        }
+        ASSERT_TRUE(same()) << "step " << step;
+        indexed += Engine.SpritesLookedAt() < Engine.Count() ? 1 : 0;
+    }
+    EXPECT_GT(indexed, 100) << "the index was used";
+}
+
+// A full map's drawing looks at the objects on the screen, not at all ten thousand of them.
+TEST_F(MapStateTest, DrawingAFullMapLooksOnlyAtTheObjectsOnTheScreen) {
+    TMapSnapshot full;
+    full.Width = 128;
+    full.Height = 80;
+    for (int r = 1; r <= 80; ++r) {
+        for (int c = 1; c <= 128; ++c) {
+            full.Codes(c, r) = static_cast<std::uint16_t>(1 + (c + r) % 46);
+        }
+    }
+    full.ScrollMapX = 40;
+    full.ScrollMapY = 30;
+    Map.ReplaceMap(full);
+    Map.ScrollView(1, 1, true);
+    TBackBuffer buffer;
+    Engine.RenderAll(buffer);
+    // 32 x 24 cells reach into the screen; the index may hand over a border of cells more.
+    EXPECT_LE(Engine.SpritesLookedAt(), std::size_t{35 * 27});
+    EXPECT_GE(Engine.SpritesLookedAt(), std::size_t{32 * 24});
 }
 
 // --- the catalogue of object codes ---
