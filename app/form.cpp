@@ -87,9 +87,6 @@ TForm1::TForm1(IPlatform& platform, const TPictureSet& pictures, std::filesystem
     DXDrawInitializing();
     DXDrawInitialize();
     DXDrawInitializeSurface();
-    for (std::size_t i = 0; i < MenuButtons.size(); ++i) {
-        m_captions[i] = m_platform.RenderText(MenuButtons[i].Caption);
-    }
     FormCreate();
     // A save that a crash interrupted is finished or undone before anything reads the pair. The
     // map in memory is not touched; should the repair fail, the next load or save says why.
@@ -438,6 +435,18 @@ void TForm1::DXTimerTimer(int) {
         std::swap(m_frame, m_drawing);
         Present();
     });
+    // Once the first frame shows, so that the first menu does not wait for them.
+    PrepareCaptions();
+}
+
+void TForm1::PrepareCaptions() {
+    if (m_captionsReady) {
+        return;
+    }
+    m_captionsReady = true;
+    for (std::size_t i = 0; i < MenuButtons.size(); ++i) {
+        m_captions[i] = m_platform.RenderText(MenuButtons[i].Caption);
+    }
 }
 
 void TForm1::DrawFrame(TBackBuffer& buffer) {
@@ -759,6 +768,7 @@ void TForm1::Present() {
                        : i == m_hotButton                       ? TButtonLook::Hot
                                                                 : TButtonLook::Plain;
         }
+        PrepareCaptions();
         DrawMenuPanel(m_composite, m_captions, looks);
     }
     m_errorBox.Draw(m_composite);

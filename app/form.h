@@ -184,6 +184,8 @@ private:
     void ReportHistoryFailures();
     void ClickMenuButton(int index);
     void Present();
+    // Renders the menu buttons' captions, once.
+    void PrepareCaptions();
     // Runs a handler, showing what it throws in the error box, as the application does for an
     // error inside an event or a tick.
     template <typename F> void Guarded(F&& handler);
@@ -203,7 +205,8 @@ private:
     int m_pressedButton = -1;
     // A press on the surface keeps the mouse until its release, wherever that is.
     bool m_pressOnSurface = false;
-    std::array<TTextMask, 8> m_captions;
+    std::array<TTextMask, 8> m_captions; // drawn by PrepareCaptions
+    bool m_captionsReady = false;
     TErrorBox m_errorBox;
     TUndoLog m_undoLog;
     bool m_applyingUndo = false;        // cell changes made by undo and redo are not new steps

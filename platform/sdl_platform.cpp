@@ -201,7 +201,6 @@ TSdlPlatform::TSdlPlatform() {
     UpdateViewport();
     m_arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     m_hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-    OpenFont();
     SDL_RaiseWindow(m_window);
     // The window counts as active from the start; focus events keep track from then on.
     m_focused = true;
@@ -273,6 +272,7 @@ void TSdlPlatform::OpenAudio() {
 }
 
 void TSdlPlatform::OpenFont() {
+    m_fontLookedFor = true;
     if (TTF_Init() != 0) {
         std::fprintf(stderr, "mapedit: no text output: %s\n", TTF_GetError());
         return;
@@ -608,6 +608,10 @@ void TSdlPlatform::Beep() {
 
 TTextMask TSdlPlatform::RenderText(std::string_view utf8) {
     TTextMask mask;
+    // The font is opened for the first text, not before the first frame.
+    if (!m_fontLookedFor) {
+        OpenFont();
+    }
     if (!m_font || utf8.empty()) {
         return mask;
     }

@@ -56,6 +56,7 @@ private:
     SDL_Cursor* m_arrow = nullptr;
     SDL_Cursor* m_hand = nullptr;
     _TTF_Font* m_font = nullptr;
+    bool m_fontLookedFor = false;
     _SDL_GameController* m_controller = nullptr;
     unsigned m_audio = 0;
     bool m_audioTried = false;

@@ -1,15 +1,66 @@
 #include "sprites/back_buffer.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace mapedit {
 
+namespace {
+
+constexpr std::size_t BufferBytes = TBackBuffer::PixelCount * sizeof(std::uint16_t);
+
+// Anonymous memory reads as zero, and the system gives a page its own memory only when it is
+// first written; an allocator's zero fill would write every page at once.
+std::uint16_t* AllocateBlack() {
+    void* memory =
+        ::mmap(nullptr, BufferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    return static_cast<std::uint16_t*>(memory);
+}
+
+} // namespace
+
+TBackBuffer::TBackBuffer() : m_pixels(AllocateBlack()) {}
+
+TBackBuffer::TBackBuffer(const TBackBuffer& other) : m_pixels(AllocateBlack()) {
+    std::memcpy(m_pixels, other.m_pixels, BufferBytes);
+}
+
+TBackBuffer& TBackBuffer::operator=(const TBackBuffer& other) {
+    if (this != &other) {
+        if (!m_pixels) {
+            m_pixels = AllocateBlack();
+        }
+        std::memcpy(m_pixels, other.m_pixels, BufferBytes);
+    }
+    return *this;
+}
+
+TBackBuffer::TBackBuffer(TBackBuffer&& other) noexcept
+    : m_pixels(std::exchange(other.m_pixels, nullptr)) {}
+
+TBackBuffer& TBackBuffer::operator=(TBackBuffer&& other) noexcept {
+    std::swap(m_pixels, other.m_pixels);
+    return *this;
+}
+
+TBackBuffer::~TBackBuffer() {
+    if (m_pixels) {
+        ::munmap(m_pixels, BufferBytes);
+    }
+}
+
 void TBackBuffer::Fill(std::uint16_t pixel) {
     if ((pixel & 0xFF) == (pixel >> 8)) {
-        std::memset(m_pixels.data(), pixel & 0xFF, m_pixels.size() * sizeof(std::uint16_t));
+        std::memset(m_pixels, pixel & 0xFF, BufferBytes);
     } else {
-        std::fill(m_pixels.begin(), m_pixels.end(), pixel);
+        std::fill(m_pixels, m_pixels + PixelCount, pixel);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace mapedit {
 
@@ -40,10 +40,21 @@ struct TRect {
 };
 
 // The editor's 1024 x 768 back buffer of RGB565 pixels; every frame is drawn here and then
-// presented.
+// presented. A new buffer is black. Its memory is taken from the system as pages that read as
+// zero and become the buffer's own only when first written, so a buffer costs nothing until it
+// is drawn on (each page written the first time costs a fault, and the editor keeps four
+// buffers of which the first frame draws one).
 class TBackBuffer {
 public:
-    TBackBuffer() : m_pixels(static_cast<std::size_t>(ScreenWidth) * ScreenHeight, 0) {}
+    static constexpr std::size_t PixelCount = static_cast<std::size_t>(ScreenWidth) * ScreenHeight;
+
+    TBackBuffer();
+    TBackBuffer(const TBackBuffer& other);
+    TBackBuffer& operator=(const TBackBuffer& other);
+    // A moved-from buffer may only be destroyed or assigned to.
+    TBackBuffer(TBackBuffer&& other) noexcept;
+    TBackBuffer& operator=(TBackBuffer&& other) noexcept;
+    ~TBackBuffer();
 
     void Fill(std::uint16_t pixel);
     // Fills a rectangle, clipped to the buffer.
@@ -51,15 +62,15 @@ public:
 
     std::uint16_t At(int x, int y) const { return m_pixels[Index(x, y)]; }
     std::uint16_t& At(int x, int y) { return m_pixels[Index(x, y)]; }
-    std::uint16_t* Row(int y) { return m_pixels.data() + Index(0, y); }
-    const std::uint16_t* Row(int y) const { return m_pixels.data() + Index(0, y); }
-    const std::uint16_t* Data() const { return m_pixels.data(); }
+    std::uint16_t* Row(int y) { return m_pixels + Index(0, y); }
+    const std::uint16_t* Row(int y) const { return m_pixels + Index(0, y); }
+    const std::uint16_t* Data() const { return m_pixels; }
 
 private:
     static std::size_t Index(int x, int y) {
         return static_cast<std::size_t>(y) * ScreenWidth + static_cast<std::size_t>(x);
     }
-    std::vector<std::uint16_t> m_pixels;
+    std::uint16_t* m_pixels;
 };
 
 } // namespace mapedit
