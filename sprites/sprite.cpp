@@ -363,10 +363,17 @@ template <typename TDraw> void TSpriteEngine::ForEachToDraw(TDraw&& draw) {
                 }
             }
             if (live && *live + dead == m_indexedCount) {
-                std::sort(m_indexedOnScreen.begin(), m_indexedOnScreen.end(),
-                          [](const TSprite* a, const TSprite* b) {
-                              return a->m_drawStamp > b->m_drawStamp;
-                          });
+                const auto later = [](const TSprite* a, const TSprite* b) {
+                    return a->m_drawStamp > b->m_drawStamp;
+                };
+                // A map loaded row by row is found in the order of its creation: the reverse
+                // of the drawing order, which needs no sort.
+                const auto found = m_indexedOnScreen.rbegin();
+                if (std::is_sorted(found, m_indexedOnScreen.rend(), later)) {
+                    std::reverse(m_indexedOnScreen.begin(), m_indexedOnScreen.end());
+                } else {
+                    std::sort(m_indexedOnScreen.begin(), m_indexedOnScreen.end(), later);
+                }
                 m_lookedAt += m_indexedOnScreen.size();
                 for (TSprite* sprite : m_indexedOnScreen) {
                     if (sprite->Visible && OverlapsSurface(sprite->GetBounds())) {
