@@ -123,13 +123,13 @@ TEST_P(SurfacePresenterTest, ShowsThePixelsOfTheTexturePath) {
         next[static_cast<std::size_t>(10) * BufferWidth + x] ^= 0xFFFF;
         next[static_cast<std::size_t>(700) * BufferWidth + x] ^= 0x0020;
     }
-    next[static_cast<std::size_t>(20) * BufferWidth + 9] ^= 0x8000;
+    next[static_cast<std::size_t>(14) * BufferWidth + 9] ^= 0x8000; // close enough to join row 10
     EXPECT_FALSE(presenter.Draw(next.data(), BufferWidth, BufferHeight, surface.get()));
     EXPECT_EQ(FirstDifferentRow(RenderedThroughTexture(c, next).get(), surface.get()), -1);
     if (converted) {
         const int scale = v.Width / BufferWidth;
         EXPECT_EQ(Rects(presenter),
-                  (std::vector<TRect>{{v.Left, v.Top + 10 * scale, v.Width, 11 * scale},
+                  (std::vector<TRect>{{v.Left, v.Top + 10 * scale, v.Width, 5 * scale},
                                       {v.Left, v.Top + 700 * scale, v.Width, scale}}));
     }
 }
