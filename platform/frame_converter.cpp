@@ -63,15 +63,17 @@ void ConvertRowByXrgbFormula(const std::uint16_t* source, std::uint32_t* target,
 }
 #endif
 
-// The pixels are compared a group at a time: eight make one SSE2 register.
-constexpr int Group = 8;
+constexpr int Group = TFrameConverter::GroupPixels;
 
 // Whether the group of pixels at a differs from the one at b.
 inline bool GroupDiffers(const std::uint16_t* a, const std::uint16_t* b) {
 #if defined(__SSE2__)
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    return _mm_movemask_epi8(_mm_cmpeq_epi16(x, y)) != 0xFFFF;
+    static_assert(Group == 16, "a group is compared as two SSE2 registers");
+    const auto equal = [&](int i) {
+        return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
+    };
+    return _mm_movemask_epi8(_mm_and_si128(equal(0), equal(8))) != 0xFFFF;
 #else
     return std::memcmp(a, b, Group * sizeof(std::uint16_t)) != 0;
 #endif
@@ -247,9 +249,11 @@ void TFrameConverter::ConvertChangedAs(const std::vector<TPixel>& table, const s
                 std::memcpy(before + x, source + x, Group * sizeof(std::uint16_t));
 #if defined(__SSE2__)
                 if (computed) {
-                    StoreXrgbByFormula(
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x)),
-                        reinterpret_cast<std::uint32_t*>(rowStart) + x);
+                    for (int i = x; i < x + Group; i += 8) {
+                        StoreXrgbByFormula(
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i)),
+                            reinterpret_cast<std::uint32_t*>(rowStart) + i);
+                    }
                     continue;
                 }
 #endif

@@ -22,6 +22,10 @@ struct TRowBand {
 class TFrameConverter {
 public:
     static constexpr int TableSize = 65536;
+    // ConvertChanged compares and writes the pixels of a row in groups of this many: sixteen
+    // pixels make one cache line of a 32-bit window, and comparing them as one costs about half
+    // of comparing them in two groups of eight.
+    static constexpr int GroupPixels = 16;
 
     // The window's pixel for each RGB565 value, in the low bytesPerPixel bytes (2 or 4); any other
     // table or size leaves the converter not ready.
@@ -39,10 +43,10 @@ public:
     void Convert(const std::uint16_t* frame, int bufferWidth, int bufferHeight,
                  const TViewport& viewport, void* target, int pitch) const;
     // Like Convert, for a target that holds the conversion of previous: writes only the groups
-    // of eight pixels that differ between previous and frame, copies them into previous (which
-    // then equals frame) and sets changed to the runs of buffer rows that differ, top to bottom.
-    // The target ends as Convert would leave it. Does nothing and clears changed unless Ready()
-    // and CanConvert(viewport).
+    // of GroupPixels pixels that differ between previous and frame, copies them into previous
+    // (which then equals frame) and sets changed to the runs of buffer rows that differ, top to
+    // bottom. The target ends as Convert would leave it. Does nothing and clears changed unless
+    // Ready() and CanConvert(viewport).
     void ConvertChanged(const std::uint16_t* frame, std::uint16_t* previous, int bufferWidth,
                         int bufferHeight, const TViewport& viewport, void* target, int pitch,
                         std::vector<TRowBand>& changed) const;

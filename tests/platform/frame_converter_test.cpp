@@ -102,7 +102,7 @@ void PrintTo(const TChangedCase& c, std::ostream* os) {
     *os << c.Title;
 }
 
-// A frame of random pixels, in runs now and then so that whole groups of eight repeat, and with
+// A frame of random pixels, in runs now and then so that whole groups of pixels repeat, and with
 // the value where the looked-up table differs from the computed one here and there.
 std::vector<std::uint16_t> RandomFrame(std::mt19937& random) {
     std::vector<std::uint16_t> frame(static_cast<std::size_t>(Width) * Height);
@@ -241,7 +241,8 @@ TEST_P(FrameConverterChangedTest, WritesOnlyTheGroupsThatChanged) {
     std::vector<std::uint8_t> target(static_cast<std::size_t>(pitch) * viewport.Height, 0x5A);
     std::vector<std::uint16_t> previous(static_cast<std::size_t>(Width) * Height, 0);
     std::vector<std::uint16_t> frame = previous;
-    frame[At(9, 3)] = 0xFFFF; // in the group of pixels 8..15 of row 3
+    constexpr int Group = TFrameConverter::GroupPixels;
+    frame[At(Group + 1, 3)] = 0xFFFF; // in the second group of row 3
     std::vector<TRowBand> changed;
     converter.ConvertChanged(frame.data(), previous.data(), Width, Height, viewport, target.data(),
                              pitch, changed);
@@ -252,13 +253,13 @@ TEST_P(FrameConverterChangedTest, WritesOnlyTheGroupsThatChanged) {
     for (std::uint8_t byte : target) {
         written += byte != 0x5A ? 1 : 0;
     }
-    // The group of eight pixels, repeated to squares; at most a byte of each pixel may be 0x5A.
+    // The group of pixels, repeated to squares; at most a byte of each pixel may be 0x5A.
     const std::size_t groupBytes =
-        static_cast<std::size_t>(8 * c.Scale * c.Scale * c.BytesPerPixel);
+        static_cast<std::size_t>(Group * c.Scale * c.Scale * c.BytesPerPixel);
     EXPECT_LE(written, groupBytes);
     EXPECT_GE(written, groupBytes / 2);
     const std::size_t firstWritten = static_cast<std::size_t>(3 * c.Scale) * pitch +
-                                     static_cast<std::size_t>(8 * c.Scale) * c.BytesPerPixel;
+                                     static_cast<std::size_t>(Group * c.Scale) * c.BytesPerPixel;
     EXPECT_NE(std::memcmp(&target[firstWritten], "\x5A\x5A", 2), 0);
 }
 
