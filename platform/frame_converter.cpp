@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
-#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -274,26 +273,26 @@ void TFrameConverter::ConvertChangedAs(const std::vector<TPixel>& table, const s
 }
 
 void MergeRowBands(std::vector<TRowBand>& bands, int minGap, int maxBands) {
-    std::vector<TRowBand> merged;
+    std::size_t kept = 0;
     for (const TRowBand& band : bands) {
-        if (!merged.empty() && band.First - merged.back().Last - 1 < minGap) {
-            merged.back().Last = band.Last;
+        if (kept > 0 && band.First - bands[kept - 1].Last - 1 < minGap) {
+            bands[kept - 1].Last = band.Last;
         } else {
-            merged.push_back(band);
+            bands[kept++] = band;
         }
     }
-    while (merged.size() > 1 && merged.size() > static_cast<std::size_t>(std::max(maxBands, 1))) {
+    bands.resize(kept);
+    const auto gap = [&](std::size_t i) { return bands[i].First - bands[i - 1].Last; };
+    while (bands.size() > static_cast<std::size_t>(std::max(maxBands, 1))) {
         std::size_t closest = 1;
-        for (std::size_t i = 2; i < merged.size(); ++i) {
-            if (merged[i].First - merged[i - 1].Last <
-                merged[closest].First - merged[closest - 1].Last) {
+        for (std::size_t i = 2; i < bands.size(); ++i) {
+            if (gap(i) < gap(closest)) {
                 closest = i;
             }
         }
-        merged[closest - 1].Last = merged[closest].Last;
-        merged.erase(merged.begin() + static_cast<std::ptrdiff_t>(closest));
+        bands[closest - 1].Last = bands[closest].Last;
+        bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(closest));
     }
-    bands = std::move(merged);
 }
 
 } // namespace mapedit
