@@ -1,5 +1,6 @@
 #include "app/form.h"
 #include "platform/frame_converter.h"
+#include "platform/surface_presenter.h"
 
 #include "bench_support.h"
 #include "editor_harness.h"
@@ -222,6 +223,14 @@ void BM_PresentConvertChanged(benchmark::State& state) {
     }
     state.counters["changedRows"] = static_cast<double>(rows);
     state.counters["bands"] = static_cast<double>(changed.size());
+    // What the window presenter then sends to the X server.
+    MergeRowBands(changed, TSurfacePresenter::MinBandGap, TSurfacePresenter::MaxBands);
+    rows = 0;
+    for (const TRowBand& band : changed) {
+        rows += band.Last - band.First + 1;
+    }
+    state.counters["sentRows"] = static_cast<double>(rows);
+    state.counters["sentBands"] = static_cast<double>(changed.size());
 }
 BENCHMARK(BM_PresentConvertChanged)
     ->Args({1, 0})
