@@ -1,5 +1,6 @@
 #include "app/form.h"
 #include "platform/frame_converter.h"
+#include "platform/surface_presenter.h"
 
 #include "bench_support.h"
 #include "editor_harness.h"
@@ -10,7 +11,8 @@
 #include <vector>
 
 // One tick of the editor (release, advance, render, overlay) on a full 128 x 80 map, and the
-// editor's own part of presenting it without a GPU: the frame converted into the window's pixels.
+// editor's own part of presenting it without a GPU: the frame converted into the window's pixels,
+// whole or by its changes from the frame before.
 //
 // The scrolling benchmark times only ticks that scroll the view one cell on both axes. The view
 // bounces between the map's edges: when an axis reaches its last offset it turns back, and the
@@ -180,18 +182,83 @@ BENCHMARK(BM_PresentConvertFrame)
     ->Repetitions(Repetitions)
     ->ReportAggregatesOnly(true);
 
-// A whole idle tick on a full map with the editor's part of presenting it at 1:1.
+// The same conversion of the second of two consecutive idle frames of a full map into a window
+// that shows the first: only the groups of pixels the backdrop's drift changed are written, as the
+// presenter does between two ticks. The two frames take turns, so each iteration converts the same
+// differences. Arguments as above.
+void BM_PresentConvertChanged(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    TEditorHarness editor;
+    FillFullMap(editor.F());
+    const std::size_t size = static_cast<std::size_t>(ScreenWidth) * ScreenHeight;
+    std::vector<std::uint16_t> frames[2];
+    for (std::vector<std::uint16_t>& frame : frames) {
+        editor.Platform.Now += 50;
+        editor.F().DXTimerTimer(1);
+        frame.assign(editor.F().Screen().Data(), editor.F().Screen().Data() + size);
+    }
+    const TFrameConverter converter = XrgbConverter(state.range(1) != 0);
+    if (converter.ComputesPixels() == (state.range(1) != 0)) {
+        state.SkipWithError("the converter does not take the path asked for");
+        return;
+    }
+    const TViewport viewport{0, 0, ScreenWidth * scale, ScreenHeight * scale};
+    std::vector<std::uint32_t> window(static_cast<std::size_t>(viewport.Width) * viewport.Height);
+    converter.Convert(frames[0].data(), ScreenWidth, ScreenHeight, viewport, window.data(),
+                      viewport.Width * 4);
+    std::vector<std::uint16_t> shown = frames[0];
+    std::vector<TRowBand> changed;
+    std::size_t next = 1;
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        converter.ConvertChanged(frames[next].data(), shown.data(), ScreenWidth, ScreenHeight,
+                                 viewport, window.data(), viewport.Width * 4, changed);
+        benchmark::DoNotOptimize(window.data());
+        benchmark::ClobberMemory();
+        next ^= 1;
+        rows = 0;
+        for (const TRowBand& band : changed) {
+            rows += band.Last - band.First + 1;
+        }
+    }
+    state.counters["changedRows"] = static_cast<double>(rows);
+    state.counters["bands"] = static_cast<double>(changed.size());
+    // What the window presenter then sends to the X server.
+    MergeRowBands(changed, TSurfacePresenter::MinBandGap, TSurfacePresenter::MaxBands);
+    rows = 0;
+    for (const TRowBand& band : changed) {
+        rows += band.Last - band.First + 1;
+    }
+    state.counters["sentRows"] = static_cast<double>(rows);
+    state.counters["sentBands"] = static_cast<double>(changed.size());
+}
+BENCHMARK(BM_PresentConvertChanged)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+// A whole idle tick on a full map with the editor's part of presenting it at 1:1: the changes
+// from the frame before converted, as the presenter does once the window shows a frame.
 void BM_TickAndPresentIdleFullMap(benchmark::State& state) {
     TEditorHarness editor;
     FillFullMap(editor.F());
     const TFrameConverter converter = XrgbConverter(false);
     const TViewport viewport{0, 0, ScreenWidth, ScreenHeight};
     std::vector<std::uint32_t> window(static_cast<std::size_t>(ScreenWidth) * ScreenHeight);
+    editor.Platform.Now += 50;
+    editor.F().DXTimerTimer(1);
+    const std::uint16_t* screen = editor.F().Screen().Data();
+    std::vector<std::uint16_t> shown(screen, screen + window.size());
+    converter.Convert(screen, ScreenWidth, ScreenHeight, viewport, window.data(), ScreenWidth * 4);
+    std::vector<TRowBand> changed;
     for (auto _ : state) {
         editor.Platform.Now += 50;
         editor.F().DXTimerTimer(1);
-        converter.Convert(editor.F().Screen().Data(), ScreenWidth, ScreenHeight, viewport,
-                          window.data(), ScreenWidth * 4);
+        converter.ConvertChanged(editor.F().Screen().Data(), shown.data(), ScreenWidth,
+                                 ScreenHeight, viewport, window.data(), ScreenWidth * 4, changed);
         benchmark::DoNotOptimize(window.data());
         benchmark::ClobberMemory();
     }

@@ -1,5 +1,7 @@
 #include "platform/frame_converter.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -25,7 +27,8 @@ constexpr std::uint32_t XrgbFormula(std::uint32_t value) {
 }
 
 #if defined(__SSE2__)
-void ConvertRowByXrgbFormula(const std::uint16_t* source, std::uint32_t* target, int width) {
+// Eight pixels by the formula above.
+inline void StoreXrgbByFormula(__m128i p, std::uint32_t* target) {
     const __m128i low5 = _mm_set1_epi16(31);
     const __m128i low3 = _mm_set1_epi16(7);
     const __m128i fifth = _mm_set1_epi16(2115);
@@ -35,27 +38,54 @@ void ConvertRowByXrgbFormula(const std::uint16_t* source, std::uint32_t* target,
         const __m128i x8 = _mm_slli_epi16(x, 3);
         return _mm_add_epi16(x8, _mm_mulhi_epu16(_mm_sub_epi16(x8, x), fifth));
     };
+    const __m128i red = expand5(_mm_srli_epi16(p, 11));
+    const __m128i blue = expand5(_mm_and_si128(p, low5));
+    const __m128i green = _mm_add_epi16(
+        _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(p, 5), low3), 2),
+        _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(p, 8), low3), greenHigh), 6));
+    const __m128i greenBlue = _mm_or_si128(_mm_slli_epi16(green, 8), blue);
+    const __m128i alphaRed = _mm_or_si128(alpha, red);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_unpacklo_epi16(greenBlue, alphaRed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 4),
+                     _mm_unpackhi_epi16(greenBlue, alphaRed));
+}
+
+void ConvertRowByXrgbFormula(const std::uint16_t* source, std::uint32_t* target, int width) {
     int x = 0;
     for (; x + 8 <= width; x += 8) {
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
-        const __m128i red = expand5(_mm_srli_epi16(p, 11));
-        const __m128i blue = expand5(_mm_and_si128(p, low5));
-        const __m128i green = _mm_add_epi16(
-            _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(p, 5), low3), 2),
-            _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(p, 8), low3), greenHigh),
-                           6));
-        const __m128i greenBlue = _mm_or_si128(_mm_slli_epi16(green, 8), blue);
-        const __m128i alphaRed = _mm_or_si128(alpha, red);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x),
-                         _mm_unpacklo_epi16(greenBlue, alphaRed));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x + 4),
-                         _mm_unpackhi_epi16(greenBlue, alphaRed));
+        StoreXrgbByFormula(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x)),
+                           target + x);
     }
     for (; x < width; ++x) {
         target[x] = XrgbFormula(source[x]);
     }
 }
 #endif
+
+constexpr int Group = TFrameConverter::GroupPixels;
+
+// Whether the group of pixels at a differs from the one at b.
+inline bool GroupDiffers(const std::uint16_t* a, const std::uint16_t* b) {
+#if defined(__SSE2__)
+    static_assert(Group == 16, "a group is compared as two SSE2 registers");
+    const auto equal = [&](int i) {
+        return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
+    };
+    return _mm_movemask_epi8(_mm_and_si128(equal(0), equal(8))) != 0xFFFF;
+#else
+    return std::memcmp(a, b, Group * sizeof(std::uint16_t)) != 0;
+#endif
+}
+
+// Adds row y to the runs of changed rows, which are built top to bottom.
+void AddChangedRow(std::vector<TRowBand>& changed, int y) {
+    if (!changed.empty() && changed.back().Last == y - 1) {
+        changed.back().Last = y;
+    } else {
+        changed.push_back({y, y});
+    }
+}
 
 } // namespace
 
@@ -101,6 +131,23 @@ void TFrameConverter::Convert(const std::uint16_t* frame, int bufferWidth, int b
     }
 }
 
+void TFrameConverter::ConvertChanged(const std::uint16_t* frame, std::uint16_t* previous,
+                                     int bufferWidth, int bufferHeight, const TViewport& viewport,
+                                     void* target, int pitch,
+                                     std::vector<TRowBand>& changed) const {
+    changed.clear();
+    if (!Ready() || !CanConvert(viewport, bufferWidth, bufferHeight)) {
+        return;
+    }
+    if (m_bytesPerPixel == 4) {
+        ConvertChangedAs(m_table32, frame, previous, bufferWidth, bufferHeight, viewport, target,
+                         pitch, changed);
+    } else {
+        ConvertChangedAs(m_table16, frame, previous, bufferWidth, bufferHeight, viewport, target,
+                         pitch, changed);
+    }
+}
+
 template <typename TPixel>
 void TFrameConverter::ConvertAs(const std::vector<TPixel>& table, const std::uint16_t* frame,
                                 int bufferWidth, int bufferHeight, const TViewport& viewport,
@@ -139,6 +186,112 @@ void TFrameConverter::ConvertAs(const std::vector<TPixel>& table, const std::uin
         for (int i = 1; i < scale; ++i) {
             std::memcpy(rowStart + static_cast<std::ptrdiff_t>(i) * pitch, rowStart, rowBytes);
         }
+    }
+}
+
+template <typename TPixel>
+void TFrameConverter::ConvertChangedAs(const std::vector<TPixel>& table, const std::uint16_t* frame,
+                                       std::uint16_t* previous, int bufferWidth, int bufferHeight,
+                                       const TViewport& viewport, void* target, int pitch,
+                                       std::vector<TRowBand>& changed) const {
+    const int scale = viewport.Width / bufferWidth;
+    const TPixel* lookup = table.data();
+    auto* firstRow = static_cast<std::uint8_t*>(target) +
+                     static_cast<std::ptrdiff_t>(viewport.Top) * pitch +
+                     static_cast<std::ptrdiff_t>(viewport.Left) * sizeof(TPixel);
+#if defined(__SSE2__)
+    const bool computed = sizeof(TPixel) == 4 && m_xrgbFormula && scale == 1;
+#endif
+    // Puts in the pixels from..to-1 of a row, each repeated to a square of the scale.
+    const auto put = [&](const std::uint16_t* source, std::uint8_t* rowStart, int from, int to) {
+        auto* out = reinterpret_cast<TPixel*>(rowStart);
+        if (scale == 1) {
+            for (int x = from; x < to; ++x) {
+                out[x] = lookup[source[x]];
+            }
+            return;
+        }
+        for (int x = from; x < to; ++x) {
+            const TPixel pixel = lookup[source[x]];
+            for (int i = 0; i < scale; ++i) {
+                out[x * scale + i] = pixel;
+            }
+        }
+        const std::size_t bytes = static_cast<std::size_t>(to - from) * scale * sizeof(TPixel);
+        const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(from) * scale * sizeof(TPixel);
+        for (int i = 1; i < scale; ++i) {
+            std::memcpy(rowStart + static_cast<std::ptrdiff_t>(i) * pitch + offset,
+                        rowStart + offset, bytes);
+        }
+    };
+    const int groups = bufferWidth / Group * Group;
+    // A row is compared a stretch of 64 groups at a time into a mask, and then the groups of the
+    // mask are put in one after the other: the loops then branch the same way whatever the
+    // picture, where testing each group as it is compared would guess wrong at every edge of
+    // a change.
+    constexpr int Stretch = 64 * Group;
+    for (int y = 0; y < bufferHeight; ++y) {
+        const std::ptrdiff_t rowOffset = static_cast<std::ptrdiff_t>(y) * bufferWidth;
+        const std::uint16_t* source = frame + rowOffset;
+        std::uint16_t* before = previous + rowOffset;
+        std::uint8_t* rowStart = firstRow + static_cast<std::ptrdiff_t>(y) * scale * pitch;
+        bool rowChanged = false;
+        for (int start = 0; start < groups; start += Stretch) {
+            const int end = std::min(start + Stretch, groups);
+            std::uint64_t differ = 0;
+            for (int x = start, bit = 0; x < end; x += Group, ++bit) {
+                differ |= static_cast<std::uint64_t>(GroupDiffers(source + x, before + x)) << bit;
+            }
+            rowChanged = rowChanged || differ != 0;
+            for (; differ != 0; differ &= differ - 1) {
+                const int x = start + std::countr_zero(differ) * Group;
+                std::memcpy(before + x, source + x, Group * sizeof(std::uint16_t));
+#if defined(__SSE2__)
+                if (computed) {
+                    for (int i = x; i < x + Group; i += 8) {
+                        StoreXrgbByFormula(
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i)),
+                            reinterpret_cast<std::uint32_t*>(rowStart) + i);
+                    }
+                    continue;
+                }
+#endif
+                put(source, rowStart, x, x + Group);
+            }
+        }
+        for (int x = groups; x < bufferWidth; ++x) {
+            if (source[x] != before[x]) {
+                rowChanged = true;
+                before[x] = source[x];
+                put(source, rowStart, x, x + 1);
+            }
+        }
+        if (rowChanged) {
+            AddChangedRow(changed, y);
+        }
+    }
+}
+
+void MergeRowBands(std::vector<TRowBand>& bands, int minGap, int maxBands) {
+    std::size_t kept = 0;
+    for (const TRowBand& band : bands) {
+        if (kept > 0 && band.First - bands[kept - 1].Last - 1 < minGap) {
+            bands[kept - 1].Last = band.Last;
+        } else {
+            bands[kept++] = band;
+        }
+    }
+    bands.resize(kept);
+    const auto gap = [&](std::size_t i) { return bands[i].First - bands[i - 1].Last; };
+    while (bands.size() > static_cast<std::size_t>(std::max(maxBands, 1))) {
+        std::size_t closest = 1;
+        for (std::size_t i = 2; i < bands.size(); ++i) {
+            if (gap(i) < gap(closest)) {
+                closest = i;
+            }
+        }
+        bands[closest - 1].Last = bands[closest].Last;
+        bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(closest));
     }
 }
 

@@ -6,14 +6,26 @@
 
 namespace mapedit {
 
+// Rows First..Last of the back buffer, both included.
+struct TRowBand {
+    int First = 0;
+    int Last = 0;
+};
+
 // Puts the 1024 x 768 RGB565 back buffer into a window's own pixels in one pass: each buffer
 // pixel goes through a table of the window's pixel for every RGB565 value, and is repeated to a
-// square when the buffer is shown at a whole-number scale. The table is made by whoever knows the
-// window's format (the SDL layer makes it with SDL's own conversion, so the pixels are those SDL
-// would show). Pure arithmetic: no SDL here, so benchmarks and tests run it without a display.
+// square when the buffer is shown at a whole-number scale. Between two frames of an idle editor
+// little changes, so a frame can also be put in by its differences from the one before. The table
+// is made by whoever knows the window's format (the SDL layer makes it with SDL's own conversion,
+// so the pixels are those SDL would show). Pure arithmetic: no SDL here, so benchmarks and tests
+// run it without a display.
 class TFrameConverter {
 public:
     static constexpr int TableSize = 65536;
+    // ConvertChanged compares and writes the pixels of a row in groups of this many: sixteen
+    // pixels make one cache line of a 32-bit window, and comparing them as one costs about half
+    // of comparing them in two groups of eight.
+    static constexpr int GroupPixels = 16;
 
     // The window's pixel for each RGB565 value, in the low bytesPerPixel bytes (2 or 4); any other
     // table or size leaves the converter not ready.
@@ -30,16 +42,34 @@ public:
     // unless Ready() and CanConvert(viewport).
     void Convert(const std::uint16_t* frame, int bufferWidth, int bufferHeight,
                  const TViewport& viewport, void* target, int pitch) const;
+    // Like Convert, for a target that holds the conversion of previous: writes only the groups
+    // of GroupPixels pixels that differ between previous and frame, copies them into previous
+    // (which then equals frame) and sets changed to the runs of buffer rows that differ, top to
+    // bottom. The target ends as Convert would leave it. Does nothing and clears changed unless
+    // Ready() and CanConvert(viewport).
+    void ConvertChanged(const std::uint16_t* frame, std::uint16_t* previous, int bufferWidth,
+                        int bufferHeight, const TViewport& viewport, void* target, int pitch,
+                        std::vector<TRowBand>& changed) const;
 
 private:
     template <typename TPixel>
     void ConvertAs(const std::vector<TPixel>& table, const std::uint16_t* frame, int bufferWidth,
                    int bufferHeight, const TViewport& viewport, void* target, int pitch) const;
+    template <typename TPixel>
+    void ConvertChangedAs(const std::vector<TPixel>& table, const std::uint16_t* frame,
+                          std::uint16_t* previous, int bufferWidth, int bufferHeight,
+                          const TViewport& viewport, void* target, int pitch,
+                          std::vector<TRowBand>& changed) const;
 
     int m_bytesPerPixel = 0;
     bool m_xrgbFormula = false; // the table is SDL's 32-bit XRGB one, which a formula gives
     std::vector<std::uint32_t> m_table32;
     std::vector<std::uint16_t> m_table16;
 };
+
+// Joins the bands (top to bottom, apart) that lie fewer than minGap rows apart, then the
+// closest ones until at most maxBands are left: each band becomes a request to the display
+// server, and a request costs more than a few rows.
+void MergeRowBands(std::vector<TRowBand>& bands, int minGap, int maxBands);
 
 } // namespace mapedit

@@ -547,10 +547,15 @@ void TSdlPlatform::Present(const std::uint16_t* pixels) {
     } else if (m_presenter.Draw(pixels, ScreenWidth, ScreenHeight,
                                 SDL_GetWindowSurface(m_window))) {
         SDL_UpdateWindowSurface(m_window);
-    } else {
-        const TViewport& v = m_presenter.Viewport();
-        const SDL_Rect changed{v.Left, v.Top, v.Width, v.Height};
-        SDL_UpdateWindowSurfaceRects(m_window, &changed, 1);
+    } else if (!m_presenter.Changed().empty()) {
+        // Only the bands of rows that changed go to the display; a frame like the one shown
+        // sends nothing.
+        std::vector<SDL_Rect> rects;
+        rects.reserve(m_presenter.Changed().size());
+        for (const TSurfaceRect& r : m_presenter.Changed()) {
+            rects.push_back(SDL_Rect{r.Left, r.Top, r.Width, r.Height});
+        }
+        SDL_UpdateWindowSurfaceRects(m_window, rects.data(), static_cast<int>(rects.size()));
     }
     if (m_firstPresent) {
         m_firstPresent = false;

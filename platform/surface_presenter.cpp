@@ -59,6 +59,7 @@ TSurfacePresenter::~TSurfacePresenter() {
 
 void TSurfacePresenter::Prepare(SDL_Surface* surface, int bufferWidth, int bufferHeight) {
     m_surface = surface;
+    m_showsShown = false; // what the surface holds is not known
     m_surfaceWidth = surface->w;
     m_surfaceHeight = surface->h;
     m_surfaceFormat = surface->format->format;
@@ -78,6 +79,7 @@ void TSurfacePresenter::Prepare(SDL_Surface* surface, int bufferWidth, int buffe
 
 bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bufferHeight,
                              SDL_Surface* surface) {
+    m_changed.clear();
     if (!surface) {
         return false;
     }
@@ -89,31 +91,60 @@ bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bu
     if (whole) {
         Prepare(surface, bufferWidth, bufferHeight);
     }
+    const TSurfaceRect all{0, 0, surface->w, surface->h};
+    const TSurfaceRect viewport{m_viewport.Left, m_viewport.Top, m_viewport.Width,
+                                m_viewport.Height};
+    const std::size_t size = static_cast<std::size_t>(bufferWidth) * bufferHeight;
     if (m_converter.Ready() && TFrameConverter::CanConvert(m_viewport, bufferWidth, bufferHeight)) {
-        m_converter.Convert(frame, bufferWidth, bufferHeight, m_viewport, surface->pixels,
-                            surface->pitch);
-    } else {
-        // Shrinking, or a pixel format of three bytes: SDL's own scaled copy, as before.
-        if (!m_frame || m_frame->w != bufferWidth || m_frame->h != bufferHeight) {
-            SDL_FreeSurface(m_frame);
-            m_frame = SDL_CreateRGBSurfaceWithFormatFrom(nullptr, bufferWidth, bufferHeight, 16,
-                                                         bufferWidth * 2, SDL_PIXELFORMAT_RGB565);
-        }
-        if (m_frame) {
-            m_frame->pixels = const_cast<std::uint16_t*>(frame);
-            SDL_SetSurfaceBlendMode(m_frame, SDL_BLENDMODE_NONE);
-            SDL_Rect target{m_viewport.Left, m_viewport.Top, m_viewport.Width, m_viewport.Height};
-            if (SDL_MUSTLOCK(surface)) {
-                SDL_UnlockSurface(surface);
+        if (m_showsShown && m_shownWidth == bufferWidth && m_shown.size() == size) {
+            m_converter.ConvertChanged(frame, m_shown.data(), bufferWidth, bufferHeight, m_viewport,
+                                       surface->pixels, surface->pitch, m_changedRows);
+            MergeRowBands(m_changedRows, MinBandGap, MaxBands);
+            const int scale = m_viewport.Width / bufferWidth;
+            for (const TRowBand& band : m_changedRows) {
+                m_changed.push_back({m_viewport.Left, m_viewport.Top + band.First * scale,
+                                     m_viewport.Width, (band.Last - band.First + 1) * scale});
             }
-            SDL_BlitScaled(m_frame, nullptr, surface, &target);
-            return whole;
+        } else {
+            m_converter.Convert(frame, bufferWidth, bufferHeight, m_viewport, surface->pixels,
+                                surface->pitch);
+            m_shown.assign(frame, frame + size);
+            m_shownWidth = bufferWidth;
+            m_showsShown = true;
+            m_changed.push_back(whole ? all : viewport);
         }
+        if (SDL_MUSTLOCK(surface)) {
+            SDL_UnlockSurface(surface);
+        }
+        return whole;
     }
+    // Shrinking, or a pixel format of three bytes: SDL's own scaled copy of the whole frame.
+    m_showsShown = false;
     if (SDL_MUSTLOCK(surface)) {
         SDL_UnlockSurface(surface);
     }
+    if (DrawBySdl(frame, bufferWidth, bufferHeight, surface)) {
+        m_changed.push_back(whole ? all : viewport);
+    } else if (whole) {
+        m_changed.push_back(all); // the bars at least
+    }
     return whole;
+}
+
+bool TSurfacePresenter::DrawBySdl(const std::uint16_t* frame, int bufferWidth, int bufferHeight,
+                                  SDL_Surface* surface) {
+    if (!m_frame || m_frame->w != bufferWidth || m_frame->h != bufferHeight) {
+        SDL_FreeSurface(m_frame);
+        m_frame = SDL_CreateRGBSurfaceWithFormatFrom(nullptr, bufferWidth, bufferHeight, 16,
+                                                     bufferWidth * 2, SDL_PIXELFORMAT_RGB565);
+    }
+    if (!m_frame) {
+        return false;
+    }
+    m_frame->pixels = const_cast<std::uint16_t*>(frame);
+    SDL_SetSurfaceBlendMode(m_frame, SDL_BLENDMODE_NONE);
+    SDL_Rect target{m_viewport.Left, m_viewport.Top, m_viewport.Width, m_viewport.Height};
+    return SDL_BlitScaled(m_frame, nullptr, surface, &target) == 0;
 }
 
 } // namespace mapedit

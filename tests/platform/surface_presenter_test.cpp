@@ -1,6 +1,7 @@
 // Tests for presenting the back buffer on a window surface: the pixels must be exactly those SDL's
 // software renderer showed when the frame went through a streaming texture (the way the editor
-// presented before), in every common window format, at 1:1, scaled, letterboxed and shrunk.
+// presented before), in every common window format, at 1:1, scaled, letterboxed and shrunk, whether
+// the frame is drawn whole or by its changes from the one shown.
 #include "platform/surface_presenter.h"
 
 #include <SDL.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <tuple>
 #include <vector>
 
 namespace mapedit::testing {
@@ -77,6 +79,16 @@ int FirstDifferentRow(SDL_Surface* a, SDL_Surface* b) {
     return -1;
 }
 
+using TRect = std::tuple<int, int, int, int>;
+
+std::vector<TRect> Rects(const TSurfacePresenter& presenter) {
+    std::vector<TRect> rects;
+    for (const TSurfaceRect& r : presenter.Changed()) {
+        rects.emplace_back(r.Left, r.Top, r.Width, r.Height);
+    }
+    return rects;
+}
+
 class SurfacePresenterTest : public ::testing::TestWithParam<TPresentCase> {};
 
 TEST_P(SurfacePresenterTest, ShowsThePixelsOfTheTexturePath) {
@@ -99,6 +111,27 @@ TEST_P(SurfacePresenterTest, ShowsThePixelsOfTheTexturePath) {
     }
     EXPECT_FALSE(presenter.Draw(next.data(), BufferWidth, BufferHeight, surface.get()));
     EXPECT_EQ(FirstDifferentRow(RenderedThroughTexture(c, next).get(), surface.get()), -1);
+    const TViewport v = presenter.Viewport();
+    EXPECT_EQ(Rects(presenter), (std::vector<TRect>{{v.Left, v.Top, v.Width, v.Height}}));
+
+    // The same frame again changes nothing; then a few rows change, in the caller's own buffer
+    // (the presenter must compare with its own copy of what it showed).
+    const bool converted = c.Format != SDL_PIXELFORMAT_RGB24 && v.Width >= BufferWidth;
+    EXPECT_FALSE(presenter.Draw(next.data(), BufferWidth, BufferHeight, surface.get()));
+    EXPECT_EQ(Rects(presenter).size(), converted ? 0U : 1U);
+    for (int x : {0, 500, BufferWidth - 1}) {
+        next[static_cast<std::size_t>(10) * BufferWidth + x] ^= 0xFFFF;
+        next[static_cast<std::size_t>(700) * BufferWidth + x] ^= 0x0020;
+    }
+    next[static_cast<std::size_t>(14) * BufferWidth + 9] ^= 0x8000; // close enough to join row 10
+    EXPECT_FALSE(presenter.Draw(next.data(), BufferWidth, BufferHeight, surface.get()));
+    EXPECT_EQ(FirstDifferentRow(RenderedThroughTexture(c, next).get(), surface.get()), -1);
+    if (converted) {
+        const int scale = v.Width / BufferWidth;
+        EXPECT_EQ(Rects(presenter),
+                  (std::vector<TRect>{{v.Left, v.Top + 10 * scale, v.Width, 5 * scale},
+                                      {v.Left, v.Top + 700 * scale, v.Width, scale}}));
+    }
 }
 
 const TPresentCase PresentCases[] = {
@@ -129,6 +162,14 @@ TEST(SurfacePresenter, RedrawsTheBarsWhenAskedOrWhenTheSurfaceChanges) {
     presenter.Invalidate();
     EXPECT_TRUE(presenter.Draw(frame.data(), BufferWidth, BufferHeight, surface.get()));
     EXPECT_EQ(FirstDifferentRow(RenderedThroughTexture(small, frame).get(), surface.get()), -1);
+
+    EXPECT_EQ(Rects(presenter), (std::vector<TRect>{{0, 0, 1280, 1024}}));
+
+    // A new surface of the same size and format is drawn whole too.
+    TSurfacePtr other = MakeSurface(small);
+    std::memset(other->pixels, 0x5A, static_cast<std::size_t>(other->pitch) * other->h);
+    EXPECT_TRUE(presenter.Draw(frame.data(), BufferWidth, BufferHeight, other.get()));
+    EXPECT_EQ(FirstDifferentRow(RenderedThroughTexture(small, frame).get(), other.get()), -1);
 
     const TPresentCase large{"", 2048, 1536, SDL_PIXELFORMAT_RGB888};
     TSurfacePtr larger = MakeSurface(large);
