@@ -50,6 +50,8 @@ int main(int, char**) {
     }
     // After SDL's start-up, which puts handlers of its own on SIGTERM.
     InstallStopHandlers();
+    // While the pictures are still being decoded.
+    platform->ShowBlack();
     std::string message;
     std::optional<std::filesystem::path> historyFolder = DefaultHistoryFolder(message);
     if (!historyFolder) {

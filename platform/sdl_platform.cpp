@@ -530,6 +530,28 @@ TInputStates TSdlPlatform::PollInputStates() {
 // ---------------------------------------------------------------------------------------------
 // Presenting
 
+void TSdlPlatform::SendToDisplay(bool whole) {
+    if (whole) {
+        SDL_UpdateWindowSurface(m_window);
+    } else if (!m_presenter.Changed().empty()) {
+        // Only the bands of rows that changed go to the display; a frame like the one shown
+        // sends nothing.
+        std::vector<SDL_Rect> rects;
+        rects.reserve(m_presenter.Changed().size());
+        for (const TSurfaceRect& r : m_presenter.Changed()) {
+            rects.push_back(SDL_Rect{r.Left, r.Top, r.Width, r.Height});
+        }
+        SDL_UpdateWindowSurfaceRects(m_window, rects.data(), static_cast<int>(rects.size()));
+    }
+}
+
+void TSdlPlatform::ShowBlack() {
+    if (!m_renderer) {
+        SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+        SendToDisplay(surface && m_presenter.DrawBlack(ScreenWidth, ScreenHeight, surface));
+    }
+}
+
 bool TSdlPlatform::SurfaceReady() {
     return !m_minimized;
 }
@@ -544,18 +566,9 @@ void TSdlPlatform::Present(const std::uint16_t* pixels) {
                               m_outputViewport.Height};
         SDL_RenderCopy(m_renderer, m_texture, nullptr, &target);
         SDL_RenderPresent(m_renderer);
-    } else if (m_presenter.Draw(pixels, ScreenWidth, ScreenHeight,
-                                SDL_GetWindowSurface(m_window))) {
-        SDL_UpdateWindowSurface(m_window);
-    } else if (!m_presenter.Changed().empty()) {
-        // Only the bands of rows that changed go to the display; a frame like the one shown
-        // sends nothing.
-        std::vector<SDL_Rect> rects;
-        rects.reserve(m_presenter.Changed().size());
-        for (const TSurfaceRect& r : m_presenter.Changed()) {
-            rects.push_back(SDL_Rect{r.Left, r.Top, r.Width, r.Height});
-        }
-        SDL_UpdateWindowSurfaceRects(m_window, rects.data(), static_cast<int>(rects.size()));
+    } else {
+        SendToDisplay(
+            m_presenter.Draw(pixels, ScreenWidth, ScreenHeight, SDL_GetWindowSurface(m_window)));
     }
     if (m_firstPresent) {
         m_firstPresent = false;

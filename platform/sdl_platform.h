@@ -36,6 +36,10 @@ public:
     bool SurfaceReady() override;
     TInputStates PollInputStates() override;
     void Present(const std::uint16_t* pixels) override;
+    // Shows the window black, as a frame of black would: the first touch of the window's
+    // memory by the editor and by the display server, slow on some systems, is then over
+    // before the first frame. Called while the pictures are decoded.
+    void ShowBlack();
     int ShowCursor(bool show) override;
     void SetHandPointer(bool hand) override;
     void Beep() override;
@@ -65,6 +69,7 @@ private:
     bool m_focused = true;
     bool m_minimized = false;
     bool m_firstPresent = true;
+    void SendToDisplay(bool whole);
     TViewport m_windowViewport;
     TViewport m_outputViewport;    // where the renderer shows the frame, with a GPU
     TSurfacePresenter m_presenter; // shows it on the window's surface, without one

@@ -108,7 +108,9 @@ bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bu
         } else {
             m_converter.Convert(frame, bufferWidth, bufferHeight, m_viewport, surface->pixels,
                                 surface->pitch);
-            m_shown.assign(frame, frame + size);
+            if (frame != m_shown.data()) {
+                m_shown.assign(frame, frame + size);
+            }
             m_shownWidth = bufferWidth;
             m_showsShown = true;
             m_changed.push_back(whole ? all : viewport);
@@ -129,6 +131,14 @@ bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bu
         m_changed.push_back(all); // the bars at least
     }
     return whole;
+}
+
+bool TSurfacePresenter::DrawBlack(int bufferWidth, int bufferHeight, SDL_Surface* surface) {
+    // The black frame is the copy of the frame shown, which Draw then takes as it is.
+    m_showsShown = false;
+    m_shown.assign(static_cast<std::size_t>(bufferWidth) * bufferHeight, 0);
+    m_shownWidth = bufferWidth;
+    return Draw(m_shown.data(), bufferWidth, bufferHeight, surface);
 }
 
 bool TSurfacePresenter::DrawBySdl(const std::uint16_t* frame, int bufferWidth, int bufferHeight,

@@ -35,6 +35,8 @@ public:
     // whole surface was drawn (it is new, or Invalidate was called), false when at most the
     // viewport was; Changed() then tells which parts of it.
     bool Draw(const std::uint16_t* frame, int bufferWidth, int bufferHeight, SDL_Surface* surface);
+    // Draw with an all-black frame.
+    bool DrawBlack(int bufferWidth, int bufferHeight, SDL_Surface* surface);
     // The next Draw redraws the whole surface, the bars included.
     void Invalidate() { m_surface = nullptr; }
     const TViewport& Viewport() const { return m_viewport; }

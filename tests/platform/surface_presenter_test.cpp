@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -132,6 +133,26 @@ TEST_P(SurfacePresenterTest, ShowsThePixelsOfTheTexturePath) {
                   (std::vector<TRect>{{v.Left, v.Top + 10 * scale, v.Width, 5 * scale},
                                       {v.Left, v.Top + 700 * scale, v.Width, scale}}));
     }
+}
+
+// The black frame shown while the editor starts: black as a frame of black shows, the whole
+// surface sent; the first real frame after it is put in by its changes from black.
+TEST_P(SurfacePresenterTest, ABlackFrameFirstChangesNothingThatFollows) {
+    const TPresentCase& c = GetParam();
+    const std::vector<std::uint16_t> black(static_cast<std::size_t>(BufferWidth) * BufferHeight);
+    TSurfacePtr surface = MakeSurface(c);
+    ASSERT_TRUE(surface) << SDL_GetError();
+    std::memset(surface->pixels, 0x5A, static_cast<std::size_t>(surface->pitch) * surface->h);
+
+    TSurfacePresenter presenter;
+    EXPECT_TRUE(presenter.DrawBlack(BufferWidth, BufferHeight, surface.get()));
+    EXPECT_EQ(FirstDifferentRow(RenderedThroughTexture(c, black).get(), surface.get()), -1);
+    EXPECT_EQ(Rects(presenter), (std::vector<TRect>{{0, 0, c.Width, c.Height}}));
+
+    std::vector<std::uint16_t> frame = TestFrame();
+    std::fill(frame.begin(), frame.begin() + 3 * BufferWidth, std::uint16_t{0}); // still black
+    EXPECT_FALSE(presenter.Draw(frame.data(), BufferWidth, BufferHeight, surface.get()));
+    EXPECT_EQ(FirstDifferentRow(RenderedThroughTexture(c, frame).get(), surface.get()), -1);
 }
 
 const TPresentCase PresentCases[] = {
