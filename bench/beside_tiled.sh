@@ -6,6 +6,7 @@
 #   bench/beside_tiled.sh [path/to/mapedit]     (default: build/mapedit beside bench/)
 #   RUNS=7 (default) sets how many times each program is started; the figures are medians.
 #   IDLE_SECONDS=5 (default) sets how long the idle CPU is measured in each run.
+#   SETTLE_SECONDS=1 (default) sets how long each start waits after the program before it ended.
 #
 # The level: 128 x 80 cells, codes 1..46 over and over (row by row), as "Map0.inf"/"Map0.nlr"
 # for mapedit and as a TMX for Tiled whose tileset is a strip of the editor's own map pictures
@@ -22,7 +23,8 @@
 # Peak memory: VmHWM of the process, for mapedit after the level has been loaded through its
 # menu ("Загрузить карту"), for Tiled with the level open.
 # Idle CPU: with the level on screen and nothing happening, the CPU time the program and the X
-# server take over IDLE_SECONDS, in per cent of one core (mapedit redraws 20 times a second, as
+# server take over IDLE_SECONDS (the scheduler's count of each thread's time on a CPU), in per cent
+# of one core (mapedit redraws 20 times a second, as
 # its backdrop drifts).
 # Load average: the 1-minute load average when each run starts; the median is printed beside
 # each program's figures.
@@ -38,6 +40,7 @@ mapedit="$(realpath -m "${1:-$root/build/mapedit}")"
 readonly here root mapedit
 readonly runs="${RUNS:-7}"
 readonly idle_seconds="${IDLE_SECONDS:-5}"
+readonly settle_seconds="${SETTLE_SECONDS:-1}"
 readonly width=1024
 readonly height=768
 readonly title='Редактор карт'
@@ -249,22 +252,23 @@ watch_for() {  # watch_for PID MODE ARGS...: prints the time the watcher saw the
 snap() { watch_for snap "$1" >/dev/null; }
 
 # --- measuring a running program -----------------------------------------------------------
-cpu_ticks() {  # user + system time of a process, in clock ticks
-    awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
+cpu_ns() {  # time on a CPU of all the threads of a process, in nanoseconds (the scheduler's count,
+    # finer than the clock ticks of /proc/PID/stat)
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%d\n", sum }'
 }
 
 # Prints "program% xserver%": the CPU the process and the X server take over IDLE_SECONDS.
 idle_cpu() {
     local pid=$1 p0 x0 t0 p1 x1 t1
-    p0=$(cpu_ticks "$pid")
-    x0=$(cpu_ticks "$xvfb_pid")
+    p0=$(cpu_ns "$pid")
+    x0=$(cpu_ns "$xvfb_pid")
     t0=${EPOCHREALTIME/./}
     pause "$idle_seconds"
-    p1=$(cpu_ticks "$pid")
-    x1=$(cpu_ticks "$xvfb_pid")
+    p1=$(cpu_ns "$pid")
+    x1=$(cpu_ns "$xvfb_pid")
     t1=${EPOCHREALTIME/./}
-    awk -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v us=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" \
-        'BEGIN { printf "%.2f %.2f\n", p / hz * 1e8 / us, x / hz * 1e8 / us }'
+    awk -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v us=$((t1 - t0)) \
+        'BEGIN { printf "%.2f %.2f\n", p / 10 / us, x / 10 / us }'
 }
 
 vm_hwm_mb() {
@@ -275,8 +279,14 @@ load_average() { cut -d' ' -f1 /proc/loadavg; }
 
 wait_screen_black() {
     for _ in $(seq 300); do
-        bottom_row_black && cmp -s -n "$row_bytes" -i "$((pixels_at + height / 2 * bytes_per_line)):0" \
-            "$screen_file" /dev/zero && return 0
+        if bottom_row_black && cmp -s -n "$row_bytes" -i \
+            "$((pixels_at + height / 2 * bytes_per_line)):0" "$screen_file" /dev/zero; then
+            # The program before has gone from the screen, but the X server and the system may
+            # still be tearing it down (Tiled leaves 110 MB to free): a start is timed on a
+            # machine that has settled.
+            pause "$settle_seconds"
+            return 0
+        fi
         pause 0.01
     done
     fail "$1: the screen did not clear before the start"
