@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // One tick of the editor (release, advance, render, overlay) on a full 128 x 80 map, and the
@@ -151,6 +152,17 @@ TFrameConverter XrgbConverter(bool lookedUp) {
     return converter;
 }
 
+// The converter whose path the benchmark's second argument asks for (1: by table lookup); none,
+// and the benchmark skipped, when it would take the other path.
+std::optional<TFrameConverter> ConverterAsAsked(benchmark::State& state) {
+    TFrameConverter converter = XrgbConverter(state.range(1) != 0);
+    if (converter.ComputesPixels() == (state.range(1) != 0)) {
+        state.SkipWithError("the converter does not take the path asked for");
+        return std::nullopt;
+    }
+    return converter;
+}
+
 // Presenting's conversion of a full map's frame into the window's pixels, the X server's copy of
 // them to the screen not included. Arguments: the scale (1 or 2), and 1 to look every pixel up
 // in the table rather than compute it.
@@ -160,11 +172,11 @@ void BM_PresentConvertFrame(benchmark::State& state) {
     FillFullMap(editor.F());
     editor.Platform.Now += 50;
     editor.F().DXTimerTimer(1);
-    const TFrameConverter converter = XrgbConverter(state.range(1) != 0);
-    if (converter.ComputesPixels() == (state.range(1) != 0)) {
-        state.SkipWithError("the converter does not take the path asked for");
+    const std::optional<TFrameConverter> asked = ConverterAsAsked(state);
+    if (!asked) {
         return;
     }
+    const TFrameConverter& converter = *asked;
     const TViewport viewport{0, 0, ScreenWidth * scale, ScreenHeight * scale};
     std::vector<std::uint32_t> window(static_cast<std::size_t>(viewport.Width) * viewport.Height);
     for (auto _ : state) {
@@ -197,11 +209,11 @@ void BM_PresentConvertChanged(benchmark::State& state) {
         editor.F().DXTimerTimer(1);
         frame.assign(editor.F().Screen().Data(), editor.F().Screen().Data() + size);
     }
-    const TFrameConverter converter = XrgbConverter(state.range(1) != 0);
-    if (converter.ComputesPixels() == (state.range(1) != 0)) {
-        state.SkipWithError("the converter does not take the path asked for");
+    const std::optional<TFrameConverter> asked = ConverterAsAsked(state);
+    if (!asked) {
         return;
     }
+    const TFrameConverter& converter = *asked;
     const TViewport viewport{0, 0, ScreenWidth * scale, ScreenHeight * scale};
     std::vector<std::uint32_t> window(static_cast<std::size_t>(viewport.Width) * viewport.Height);
     converter.Convert(frames[0].data(), ScreenWidth, ScreenHeight, viewport, window.data(),

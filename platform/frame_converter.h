@@ -31,6 +31,12 @@ public:
     // table or size leaves the converter not ready.
     void SetTable(std::vector<std::uint32_t> table, int bytesPerPixel);
     bool Ready() const { return m_bytesPerPixel != 0; }
+    // The window's pixel for one RGB565 value (0 when not ready).
+    std::uint32_t PixelOf(std::uint16_t value) const {
+        return m_bytesPerPixel == 4   ? m_table32[value]
+               : m_bytesPerPixel == 2 ? m_table16[value]
+                                      : 0;
+    }
     // Whether the table is one that is computed eight pixels at a time rather than looked up.
     bool ComputesPixels() const { return m_xrgbFormula; }
     int BytesPerPixel() const { return m_bytesPerPixel; }

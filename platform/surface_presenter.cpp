@@ -108,11 +108,14 @@ bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bu
         } else {
             m_converter.Convert(frame, bufferWidth, bufferHeight, m_viewport, surface->pixels,
                                 surface->pitch);
-            if (frame != m_shown.data()) {
+            // The copy of the frame shown is kept from the second frame on: the first one
+            // shows without waiting for the copy's memory (new memory is slow to touch).
+            if (m_drewBefore) {
                 m_shown.assign(frame, frame + size);
+                m_shownWidth = bufferWidth;
+                m_showsShown = true;
             }
-            m_shownWidth = bufferWidth;
-            m_showsShown = true;
+            m_drewBefore = true;
             m_changed.push_back(whole ? all : viewport);
         }
         if (SDL_MUSTLOCK(surface)) {
@@ -134,11 +137,23 @@ bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bu
 }
 
 bool TSurfacePresenter::DrawBlack(int bufferWidth, int bufferHeight, SDL_Surface* surface) {
-    // The black frame is the copy of the frame shown, which Draw then takes as it is.
-    m_showsShown = false;
-    m_shown.assign(static_cast<std::size_t>(bufferWidth) * bufferHeight, 0);
-    m_shownWidth = bufferWidth;
-    return Draw(m_shown.data(), bufferWidth, bufferHeight, surface);
+    m_changed.clear();
+    if (!surface || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
+        return false;
+    }
+    // What a black frame would give: the viewport is as black as the bars. The next frame is
+    // then drawn whole.
+    Prepare(surface, bufferWidth, bufferHeight);
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    if (m_converter.Ready() && TFrameConverter::CanConvert(m_viewport, bufferWidth, bufferHeight)) {
+        // The converter's black, which may differ from the bars' in the unused byte.
+        SDL_Rect viewport{m_viewport.Left, m_viewport.Top, m_viewport.Width, m_viewport.Height};
+        SDL_FillRect(surface, &viewport, m_converter.PixelOf(0));
+    }
+    m_changed.push_back({0, 0, surface->w, surface->h});
+    return true;
 }
 
 bool TSurfacePresenter::DrawBySdl(const std::uint16_t* frame, int bufferWidth, int bufferHeight,

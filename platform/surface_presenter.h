@@ -71,6 +71,7 @@ private:
     std::vector<std::uint16_t> m_shown;
     int m_shownWidth = 0;
     bool m_showsShown = false;
+    bool m_drewBefore = false; // a frame was converted whole before
     std::vector<TRowBand> m_changedRows;
     std::vector<TSurfaceRect> m_changed;
 };

@@ -164,16 +164,22 @@ const TChangePattern ChangePatterns[] = {
      }},
 };
 
-class FrameConverterChangedTest : public ::testing::TestWithParam<TChangedCase> {};
-
-TEST_P(FrameConverterChangedTest, LeavesTheTargetAsAWholeConversionWould) {
-    const TChangedCase& c = GetParam();
+// SDL's XRGB table, one entry changed when the case asks for lookups, so the formula is not used.
+TFrameConverter ConverterFor(const TChangedCase& c) {
     std::vector<std::uint32_t> table = SdlXrgbTable();
     if (!c.Formula) {
         table[0x1234] ^= 0x00010101;
     }
     TFrameConverter converter;
     converter.SetTable(table, c.BytesPerPixel);
+    return converter;
+}
+
+class FrameConverterChangedTest : public ::testing::TestWithParam<TChangedCase> {};
+
+TEST_P(FrameConverterChangedTest, LeavesTheTargetAsAWholeConversionWould) {
+    const TChangedCase& c = GetParam();
+    const TFrameConverter converter = ConverterFor(c);
     ASSERT_TRUE(converter.Ready());
 #if defined(__SSE2__)
     EXPECT_EQ(converter.ComputesPixels(), c.Formula && c.BytesPerPixel == 4);
@@ -230,12 +236,7 @@ TEST_P(FrameConverterChangedTest, LeavesTheTargetAsAWholeConversionWould) {
 // conversion of the frame before stays as it is.
 TEST_P(FrameConverterChangedTest, WritesOnlyTheGroupsThatChanged) {
     const TChangedCase& c = GetParam();
-    std::vector<std::uint32_t> table = SdlXrgbTable();
-    if (!c.Formula) {
-        table[0x1234] ^= 0x00010101;
-    }
-    TFrameConverter converter;
-    converter.SetTable(table, c.BytesPerPixel);
+    const TFrameConverter converter = ConverterFor(c);
     const TViewport viewport{0, 0, Width * c.Scale, Height * c.Scale};
     const int pitch = viewport.Width * c.BytesPerPixel;
     std::vector<std::uint8_t> target(static_cast<std::size_t>(pitch) * viewport.Height, 0x5A);
