@@ -1,5 +1,6 @@
 #include "exchange/file_io.h"
 
+#include "map/file_descriptor.h"
 #include "map/map_files.h"
 
 #include <cerrno>
@@ -13,27 +14,7 @@ namespace mapedit {
 
 namespace {
 
-// Closes a descriptor when it goes out of scope.
-class TFd {
-public:
-    explicit TFd(int fd) : m_fd(fd) {}
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    ~TFd() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    int Get() const { return m_fd; }
-    int Release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
+using detail::TFd;
 
 std::string Named(const std::filesystem::path& file, const std::string& message) {
     return file.string() + ": " + message;
@@ -127,7 +108,7 @@ TExchangeResult WriteWholeFile(const std::filesystem::path& file, std::string_vi
     }
     int error = 0;
     const bool written = WriteAll(fd.Get(), bytes, error);
-    if (::close(fd.Release()) != 0 && written) {
+    if (fd.Close() != 0 && written) {
         error = errno;
     }
     if (!written || error != 0) {

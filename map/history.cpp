@@ -1,5 +1,7 @@
 #include "map/history.h"
 
+#include "map/file_descriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -370,23 +372,7 @@ bool DecodeSnapshot(std::string_view bytes, TSnapshotInfo& info, std::string& in
 // ---------------------------------------------------------------------------------------------
 // Files
 
-// A file descriptor that closes itself.
-class TFd {
-public:
-    explicit TFd(int fd = -1) : m_fd(fd) {}
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    ~TFd() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    int Get() const { return m_fd; }
-    int Release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
+using detail::TFd;
 
 // Reads a regular file of at most `limit` bytes. Never blocks on a FIFO or a device and never
 // follows a link at the last step when `noFollow` is set. `missing` tells a file that is not
@@ -676,7 +662,7 @@ bool WriteSnapshotFile(const std::filesystem::path& folder, const std::string& f
         error = errno;
         ok = false;
     }
-    if (::close(fd.Release()) != 0 && ok) {
+    if (fd.Close() != 0 && ok) {
         error = errno;
         ok = false;
     }

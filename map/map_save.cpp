@@ -41,17 +41,6 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------------------------------
 // Descriptors and folders
 
-void TFd::Reset(int fd) {
-    Close();
-    m_fd = fd;
-}
-
-int TFd::Close() {
-    const int result = m_fd >= 0 ? ::close(m_fd) : 0;
-    m_fd = -1;
-    return result;
-}
-
 bool FolderGone(const fs::path& folder) {
     struct stat info {};
     return ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_nlink == 0;

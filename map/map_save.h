@@ -2,6 +2,7 @@
 // The parts of saving that loading shares: descriptors, the folder's lock, reading a regular
 // file without blocking, and finishing or undoing an interrupted save. Internal to map/.
 
+#include "map/file_descriptor.h"
 #include "map/map_files.h"
 
 #include <cstddef>
@@ -10,21 +11,6 @@
 #include <string_view>
 
 namespace mapedit::detail {
-
-// A file descriptor that closes itself.
-class TFd {
-public:
-    explicit TFd(int fd = -1) : m_fd(fd) {}
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    ~TFd() { Close(); }
-    int Get() const { return m_fd; }
-    void Reset(int fd);
-    int Close();
-
-private:
-    int m_fd;
-};
 
 // A folder that does not exist, is no folder, or was removed while it is still someone's
 // working folder (its link count is 0).
