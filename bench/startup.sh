@@ -48,6 +48,8 @@ done
 [[ -x "$mapedit" ]] || fail "no program at $mapedit (build it first)"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/mapedit-startup.XXXXXX")"
+# shellcheck source=bench/screen_lib.sh
+source "$here/screen_lib.sh"
 xvfb_pid=""
 editor_pid=""
 cleanup() {
@@ -71,39 +73,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A sleep without starting a process: a read that times out on a pipe nobody writes to.
-exec {idle_fd}<> <(:)
-pause() { read -r -t "$1" -u "$idle_fd" || true; }
-
 # --- the X server --------------------------------------------------------------------------
-mkdir -p "$work/fb"
-Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -fbdir "$work/fb" -nolisten tcp -br \
-    3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 500); do
-    [[ -s "$work/display" ]] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(tail -n 3 "$work/xvfb.log")"
-    pause 0.01
-done
-[[ -s "$work/display" ]] || fail "Xvfb did not report its display"
-DISPLAY=":$(head -n 1 "$work/display")"
-export DISPLAY
-readonly screen_file="$work/fb/Xvfb_screen0"
-[[ -f "$screen_file" ]] || fail "Xvfb keeps no screen file"
+start_screen_xvfb
 
-# The screen file is an XWD image: a header, a colour map, then the pixels row by row.
-read -r -a header <<<"$(od -An -v -tu4 --endian=big -N 100 "$screen_file" | tr -s ' \n' ' ')"
-readonly header_size="${header[0]}"
-readonly bits_per_pixel="${header[11]}"
-readonly bytes_per_line="${header[12]}"
-readonly colour_count="${header[19]}"
-[[ "$bits_per_pixel" == 32 ]] || fail "unexpected screen format: $bits_per_pixel bits a pixel"
-readonly bottom_row=$((header_size + colour_count * 12 + (height - 1) * bytes_per_line))
-readonly row_bytes=$((width * 4))
-
-bottom_row_black() {
-    cmp -s -n "$row_bytes" -i "$bottom_row:0" "$screen_file" /dev/zero
-}
 # How many pixels of the bottom row are not black.
 bottom_row_lit() {
     od -An -v -tx4 -j "$bottom_row" -N "$row_bytes" "$screen_file" |
@@ -113,41 +85,7 @@ bottom_row_sum() {
     od -An -v -tx4 -j "$bottom_row" -N "$row_bytes" "$screen_file" | cksum
 }
 
-# The watcher: given a process id on a line, waits until the bottom row is no longer black and
-# answers with the wall-clock time in microseconds, or "ended" / "timeout".
-watcher_code='
-import mmap, os, sys, time
-path, offset, length = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-with open(path, "rb") as screen:
-    pixels = mmap.mmap(screen.fileno(), 0, access=mmap.ACCESS_READ)
-black = bytes(length)
-print("ready", flush=True)
-while True:
-    pid = sys.stdin.readline().strip()
-    if not pid:
-        break
-    deadline = time.monotonic() + 10
-    while True:
-        if pixels[offset:offset + length] != black:
-            answer = str(time.time_ns() // 1000)
-            break
-        try:
-            with open("/proc/" + pid + "/stat") as stat:
-                ended = stat.read().rsplit(")", 1)[1].split()[0] in ("Z", "X")
-        except OSError:
-            ended = True
-        if ended:
-            answer = "ended"
-            break
-        if time.monotonic() > deadline:
-            answer = "timeout"
-            break
-        time.sleep(0.001)
-    print(answer, flush=True)
-'
-coproc WATCHER { exec python3 -u -c "$watcher_code" "$screen_file" "$bottom_row" "$row_bytes"; }
-read -r -t 30 -u "${WATCHER[0]}" watcher_state || true
-[[ "${watcher_state:-}" == ready ]] || fail "the screen watcher did not start"
+start_screen_watcher
 
 # --- the full map --------------------------------------------------------------------------
 # 128 x 80 cells, codes 1..46 over and over, two bytes each, low byte first.
@@ -160,19 +98,8 @@ done
 printf '%b' "$codes" >"$work/Map0.nlr"
 [[ $(stat -c %s "$work/Map0.nlr") == 20480 ]] || fail "could not write the map pair"
 
-click() {
-    xdotool mousemove "$1" "$2"
-    pause 0.1
-    xdotool click 1
-    pause 0.2
-}
-
 vm_hwm_kb() {
     awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"
-}
-
-median() {
-    sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 # --- one run -------------------------------------------------------------------------------
@@ -194,12 +121,11 @@ run_once() {
     local start="${EPOCHREALTIME/./}"
     (cd "$folder" && exec "$mapedit") >"$folder/out.log" 2>&1 &
     editor_pid=$!
-    echo "$editor_pid" >&"${WATCHER[1]}"
-    local shown=""
-    read -r -u "${WATCHER[0]}" shown || fail "the screen watcher failed"
+    local shown
+    shown=$(watch_for "$editor_pid" lit "$((bottom_row - pixels_at))" "$row_bytes")
     case "$shown" in
     ended) fail "run $run: mapedit ended: $(tail -n 3 "$folder/out.log")" ;;
-    timeout) fail "run $run: no frame within 10 s" ;;
+    timeout) fail "run $run: no frame within 20 s" ;;
     esac
     local startup_us=$((shown - start))
     pause 0.3
