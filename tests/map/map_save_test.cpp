@@ -743,34 +743,34 @@ TEST(MapFileSaving, TemporariesOfAKilledSaveAreRemoved) {
     EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
 }
 
-TEST(MapFileSaving, AnAppendOnlyFolderRefusesAndGetsNoTemporary) {
-    TTempFolder folder;
-    WriteOldPair(folder);
+// A save that an inode flag on `flagged` (the folder or one of the pair) forbids is refused before
+// any temporary is made, and the pair stays as it was.
+void ExpectTheFlagRefusesTheSave(const TTempFolder& folder, const std::filesystem::path& flagged,
+                                 int flag, const char* unsupported) {
     const TFileStamp inf = Stamp(folder.Inf());
-    if (!SetInodeFlag(folder.Path(), FS_APPEND_FL, true)) {
-        GTEST_SKIP() << "the file system or the process cannot make a folder append-only";
+    if (!SetInodeFlag(flagged, flag, true)) {
+        GTEST_SKIP() << unsupported;
     }
     const TMapFileResult result = WriteMapFiles(folder.Path(), 32, 20, GridWith({}));
-    SetInodeFlag(folder.Path(), FS_APPEND_FL, false);
+    SetInodeFlag(flagged, flag, false);
     EXPECT_FALSE(result.Ok);
     EXPECT_EQ(result.Message, "File access denied");
     ExpectUnchanged(folder.Inf(), inf);
     EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
 }
 
+TEST(MapFileSaving, AnAppendOnlyFolderRefusesAndGetsNoTemporary) {
+    TTempFolder folder;
+    WriteOldPair(folder);
+    ExpectTheFlagRefusesTheSave(folder, folder.Path(), FS_APPEND_FL,
+                                "the file system or the process cannot make a folder append-only");
+}
+
 TEST(MapFileSaving, AnImmutableFileRefusesTheSave) {
     TTempFolder folder;
     WriteOldPair(folder);
-    const TFileStamp inf = Stamp(folder.Inf());
-    if (!SetInodeFlag(folder.Nlr(), FS_IMMUTABLE_FL, true)) {
-        GTEST_SKIP() << "the file system or the process cannot make a file immutable";
-    }
-    const TMapFileResult result = WriteMapFiles(folder.Path(), 32, 20, GridWith({}));
-    SetInodeFlag(folder.Nlr(), FS_IMMUTABLE_FL, false);
-    EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.Message, "File access denied");
-    ExpectUnchanged(folder.Inf(), inf);
-    EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
+    ExpectTheFlagRefusesTheSave(folder, folder.Nlr(), FS_IMMUTABLE_FL,
+                                "the file system or the process cannot make a file immutable");
 }
 
 } // namespace
