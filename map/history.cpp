@@ -909,33 +909,39 @@ THistorySaveResult SaveMapWithHistory(const std::filesystem::path& folder, int w
                                       const TFileIo& io) {
     THistorySaveResult result;
     result.History = THistoryResult::NothingNew();
+    std::string newInf;
+    std::string newNlr;
     try {
-        const std::string newInf = EncodeMapInf(width, height);
-        const std::string newNlr = EncodeMapNlr(width, height, codes);
-        std::string oldInf;
-        std::string oldNlr;
-        bool infMissing = false;
-        bool nlrMissing = false;
-        int infError = 0;
-        int nlrError = 0;
-        const bool infRead = ReadRegularFile(folder / MapInfName, MaxKeptFileBytes, false, oldInf,
-                                             infMissing, infError);
-        const bool nlrRead = ReadRegularFile(folder / MapNlrName, MaxKeptFileBytes, false, oldNlr,
-                                             nlrMissing, nlrError);
-        // A file that is there but cannot be read is left to the save, which reports it; what
-        // can be read is kept if it is about to change.
-        if ((infRead || nlrRead) && (oldInf != newInf || oldNlr != newNlr)) {
+        newInf = EncodeMapInf(width, height);
+        newNlr = EncodeMapNlr(width, height, codes);
+    } catch (const std::exception& error) {
+        result.History = THistoryResult::Failure(
+            std::string("cannot keep the replaced map in the history: ") + error.what());
+    }
+    // The old pair is read by the save itself, with the folder locked and an interrupted save
+    // finished: a second writer or a half-made pair cannot come between the snapshot and the
+    // replacement, and a save refused before that point keeps nothing.
+    const auto keep = [&](const TReplacedPair& old) {
+        if ((!old.Inf && !old.Nlr) || !result.History.Ok) {
+            return;
+        }
+        try {
+            const std::string oldInf = old.Inf.value_or(std::string());
+            const std::string oldNlr = old.Nlr.value_or(std::string());
+            if (oldInf == newInf && oldNlr == newNlr) {
+                return;
+            }
             result.History =
                 history.TakeSnapshotOfPair(TSnapshotReason::Overwritten, folder, oldInf, oldNlr);
             if (result.History.Stored) {
                 history.Flush(); // the old pair's name is on disk before the pair is replaced
             }
+        } catch (const std::exception& error) {
+            result.History = THistoryResult::Failure(
+                std::string("cannot keep the replaced map in the history: ") + error.what());
         }
-    } catch (const std::exception& error) {
-        result.History = THistoryResult::Failure(
-            std::string("cannot keep the replaced map in the history: ") + error.what());
-    }
-    result.Save = WriteMapFiles(folder, width, height, codes, io);
+    };
+    result.Save = WriteMapFiles(folder, width, height, codes, io, keep);
     return result;
 }
 

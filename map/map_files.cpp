@@ -231,8 +231,16 @@ TMapLoadResult ReadMapFiles(const std::filesystem::path& folder, const TFileIo& 
          !detail::RecoverInterruptedSave(folder, io, result.Message))) {
         return result;
     }
+    std::filesystem::path infPath;
+    std::filesystem::path nlrPath;
+    if (!detail::ResolveTarget(folder / MapInfName, detail::TFollow::Read, infPath,
+                               result.Message) ||
+        !detail::ResolveTarget(folder / MapNlrName, detail::TFollow::Read, nlrPath,
+                               result.Message)) {
+        return result;
+    }
     std::string inf;
-    if (!detail::ReadRegularFile(folder / MapInfName, folder, MaxInfBytes, inf, result.Message)) {
+    if (!detail::ReadRegularFile(infPath, folder, MaxInfBytes, inf, result.Message)) {
         return result;
     }
     // The size is checked before the codes are looked for, so a bad "Map0.inf" is reported
@@ -243,7 +251,7 @@ TMapLoadResult ReadMapFiles(const std::filesystem::path& folder, const TFileIo& 
     }
     std::string nlr;
     const std::size_t needed = static_cast<std::size_t>(size->Width) * size->Height * 2;
-    if (!detail::ReadRegularFile(folder / MapNlrName, folder, needed, nlr, result.Message)) {
+    if (!detail::ReadRegularFile(nlrPath, folder, needed, nlr, result.Message)) {
         return result;
     }
     return DecodeMapNlr(*size, nlr);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,9 +93,20 @@ TMapLoadResult ReadMapFiles(const std::filesystem::path& folder,
 // the pair, the two renames made one recoverable step by a journal. A replaced file keeps its
 // 0777 permission bits and, where the process may, its owner and group. On failure the old
 // pair is as it was and no temporary file remains.
+//
+// `beforeReplace`, when given, is called once the save has locked the folder, finished any
+// interrupted save there and checked the targets, just before anything is written, with the
+// pair about to be replaced: what the history keeps. No other save of the folder can come
+// between that look and the replacement.
+struct TReplacedPair {
+    std::optional<std::string> Inf; // nullopt: not there (or not readable)
+    std::optional<std::string> Nlr;
+};
+using TBeforeReplace = std::function<void(const TReplacedPair&)>;
 TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int height,
                              const TMapGrid<std::uint16_t>& codes,
-                             const TFileIo& io = TFileIo::System());
+                             const TFileIo& io = TFileIo::System(),
+                             const TBeforeReplace& beforeReplace = {});
 
 // Finishes or undoes a save in `folder` that was interrupted by a crash, and removes the
 // temporary files such a save left; the map pair is then one whole map, the old or the new.

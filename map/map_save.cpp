@@ -146,34 +146,44 @@ constexpr std::string_view JournalName = ".Map0.journal";
 constexpr std::string_view JournalBase = "Map0.journal";
 constexpr std::string_view TempMarker = ".mapedit-";
 constexpr std::size_t TempRandomLength = 6;
+constexpr std::size_t TagLength = 16;
 
-// The temporary files of a save for `base` are named "." base ".mapedit-" and six characters.
-std::string TempPrefix(std::string_view base) {
+// The temporary files of a save for `base` are named "." base ".mapedit-", the map folder's tag,
+// "-" and six characters.
+std::string TempPrefix(std::string_view base, std::string_view tag) {
     std::string prefix = ".";
     prefix += base;
     prefix += TempMarker;
+    if (!tag.empty()) {
+        prefix += tag;
+        prefix += '-';
+    }
     return prefix;
 }
 
-bool IsTempNameOf(std::string_view name, std::string_view base) {
-    const std::string prefix = TempPrefix(base);
-    if (name.size() != prefix.size() + TempRandomLength ||
-        name.substr(0, prefix.size()) != prefix) {
-        return false;
-    }
-    for (const char c : name.substr(prefix.size())) {
-        const bool alnum =
-            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!alnum) {
-            return false;
-        }
-    }
-    return true;
+bool IsAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool IsTempName(std::string_view name) {
-    return IsTempNameOf(name, MapInfName) || IsTempNameOf(name, MapNlrName) ||
-           IsTempNameOf(name, JournalBase);
+bool HasTempForm(std::string_view name, const std::string& prefix) {
+    return name.size() == prefix.size() + TempRandomLength &&
+           name.substr(0, prefix.size()) == prefix &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       IsAlnum);
+}
+
+// A temporary of the save of the folder tagged `tag`, or with `untaggedToo` one of the untagged
+// form earlier versions made.
+bool IsTempNameOf(std::string_view name, std::string_view base, std::string_view tag,
+                  bool untaggedToo) {
+    return HasTempForm(name, TempPrefix(base, tag)) ||
+           (untaggedToo && HasTempForm(name, TempPrefix(base, {})));
+}
+
+bool IsTempName(std::string_view name, std::string_view tag, bool untaggedToo) {
+    return IsTempNameOf(name, MapInfName, tag, untaggedToo) ||
+           IsTempNameOf(name, MapNlrName, tag, untaggedToo) ||
+           IsTempNameOf(name, JournalBase, tag, untaggedToo);
 }
 
 std::uint64_t Checksum(std::string_view bytes) {
@@ -185,11 +195,62 @@ std::uint64_t Checksum(std::string_view bytes) {
     return hash;
 }
 
-// One file of the new pair as the journal names it.
+// The map folder's tag: its device and inode, hashed, in the names of its save's temporaries. A
+// folder that others' levels link into may hold their temporaries too; a save clears only its
+// own. Empty when the folder cannot be looked at.
+std::string FolderTag(const fs::path& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        return {};
+    }
+    char text[TagLength + 1];
+    std::snprintf(text, sizeof text, "%016" PRIx64,
+                  Checksum(std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino)));
+    return text;
+}
+
+std::string ToHex(std::string_view bytes) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string text;
+    for (const char c : bytes) {
+        text += Digits[static_cast<unsigned char>(c) >> 4];
+        text += Digits[static_cast<unsigned char>(c) & 15];
+    }
+    return text;
+}
+
+std::optional<std::string> FromHex(std::string_view text) {
+    if (text.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = digit(text[i]);
+        const int low = digit(text[i + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
+
+// One file of the new pair as the journal names it: enough to find the very files the save made
+// and to leave alone anything that only looks like them.
 struct TJournalFile {
     std::string Temp; // the temporary's name, beside its target
     std::uint64_t Size = 0;
     std::uint64_t Sum = 0;
+    std::uint64_t FolderDev = 0; // the target's folder
+    std::uint64_t FolderIno = 0;
+    std::uint64_t TempIno = 0; // the temporary, which becomes the target
+    std::string Target;        // the target's name in its folder
 };
 
 struct TJournal {
@@ -198,47 +259,73 @@ struct TJournal {
     bool OldInf = false; // a "Map0.inf" existed when the save began
 };
 
-constexpr std::string_view JournalHeading = "mapedit save journal 1";
+constexpr std::string_view JournalHeading = "mapedit save journal 2";
 constexpr std::size_t MaxJournalBytes = 4096;
+// The most a save writes: "Map0.inf" is two short numbers, "Map0.nlr" two bytes a cell.
+constexpr std::uint64_t MaxNewInfBytes = 32;
+constexpr std::uint64_t MaxNewNlrBytes = std::uint64_t{MaxMapWidth} * MaxMapHeight * 2;
+
+void AppendJournalFile(std::string& text, std::string_view key, const TJournalFile& file,
+                       std::string_view extra) {
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers,
+                  " %" PRIu64 " %016" PRIx64 "%s%.*s %" PRIu64 " %" PRIu64 " %" PRIu64 " ",
+                  file.Size, file.Sum, extra.empty() ? "" : " ", static_cast<int>(extra.size()),
+                  extra.data(), file.FolderDev, file.FolderIno, file.TempIno);
+    text += key;
+    text += ' ';
+    text += file.Temp;
+    text += numbers;
+    text += ToHex(file.Target);
+    text += '\n';
+}
 
 std::string EncodeJournal(const TJournal& journal) {
-    char line[160];
     std::string text(JournalHeading);
     text += '\n';
-    std::snprintf(line, sizeof line, "inf %s %" PRIu64 " %016" PRIx64 " %s\n",
-                  journal.Inf.Temp.c_str(), journal.Inf.Size, journal.Inf.Sum,
-                  journal.OldInf ? "replaces" : "new");
-    text += line;
-    std::snprintf(line, sizeof line, "nlr %s %" PRIu64 " %016" PRIx64 "\n",
-                  journal.Nlr.Temp.c_str(), journal.Nlr.Size, journal.Nlr.Sum);
-    text += line;
+    AppendJournalFile(text, "inf", journal.Inf, journal.OldInf ? "replaces" : "new");
+    AppendJournalFile(text, "nlr", journal.Nlr, {});
     text += "end\n";
     return text;
 }
 
-std::optional<TJournal> ParseJournal(const std::string& text) {
+bool ReadJournalFile(std::istream& in, std::string_view key, TJournalFile& file,
+                     std::string* extra) {
+    std::string word;
+    std::string sum;
+    std::string target;
+    if (!(in >> word) || word != key || !(in >> file.Temp >> file.Size >> sum) ||
+        sum.size() != 16 || (extra && !(in >> *extra)) ||
+        !(in >> file.FolderDev >> file.FolderIno >> file.TempIno >> target)) {
+        return false;
+    }
+    file.Sum = std::strtoull(sum.c_str(), nullptr, 16);
+    const std::optional<std::string> name = FromHex(target);
+    if (!name || name->empty() || name->find('/') != std::string::npos || *name == "." ||
+        *name == "..") {
+        return false;
+    }
+    file.Target = *name;
+    return true;
+}
+
+// The journal of a save of the folder tagged `tag`, whole and within what a save writes.
+std::optional<TJournal> ParseJournal(const std::string& text, std::string_view tag) {
     std::istringstream in(text);
     std::string heading;
-    std::string key;
-    std::string sum;
     std::string old;
+    std::string end;
     TJournal journal;
-    if (!std::getline(in, heading) || heading != JournalHeading) {
-        return std::nullopt;
-    }
-    if (!(in >> key >> journal.Inf.Temp >> journal.Inf.Size >> sum >> old) || key != "inf" ||
-        sum.size() != 16 || (old != "replaces" && old != "new")) {
+    if (!std::getline(in, heading) || heading != JournalHeading ||
+        !ReadJournalFile(in, "inf", journal.Inf, &old) ||
+        !ReadJournalFile(in, "nlr", journal.Nlr, nullptr) || !(in >> end) || end != "end" ||
+        (old != "replaces" && old != "new")) {
         return std::nullopt;
     }
     journal.OldInf = old == "replaces";
-    journal.Inf.Sum = std::strtoull(sum.c_str(), nullptr, 16);
-    if (!(in >> key >> journal.Nlr.Temp >> journal.Nlr.Size >> sum) || key != "nlr" ||
-        sum.size() != 16) {
-        return std::nullopt;
-    }
-    journal.Nlr.Sum = std::strtoull(sum.c_str(), nullptr, 16);
-    if (!(in >> key) || key != "end" || !IsTempNameOf(journal.Inf.Temp, MapInfName) ||
-        !IsTempNameOf(journal.Nlr.Temp, MapNlrName)) {
+    if (!IsTempNameOf(journal.Inf.Temp, MapInfName, tag, false) ||
+        !IsTempNameOf(journal.Nlr.Temp, MapNlrName, tag, false) ||
+        journal.Inf.Size > MaxNewInfBytes || journal.Nlr.Size > MaxNewNlrBytes) {
         return std::nullopt;
     }
     // The journal was written whole and ends there.
@@ -248,12 +335,10 @@ std::optional<TJournal> ParseJournal(const std::string& text) {
     return journal;
 }
 
-// A file whose owner may have left a journal or temporaries this process acts on: its own, the
-// superuser's, or the folder owner's, who can change the folder as they like anyway.
-bool TrustedOwner(uid_t owner, const fs::path& folder) {
-    struct stat info {};
-    return owner == ::geteuid() || owner == 0 ||
-           (::stat(folder.c_str(), &info) == 0 && owner == info.st_uid);
+// Whether a journal's owner is one whose save this process may finish: its own user or the
+// superuser. Another user's journal, even in that user's own folder, is never acted on.
+bool TrustedOwner(uid_t owner) {
+    return owner == ::geteuid() || owner == 0;
 }
 
 } // namespace
@@ -268,9 +353,36 @@ bool JournalPresent(const fs::path& folder) {
 
 namespace {
 
+fs::path FolderOf(const fs::path& path) {
+    const fs::path parent = path.parent_path();
+    return parent.empty() ? fs::path(".") : parent;
+}
+
+} // namespace
+
+// The kernel's protected-symlinks rule, applied whatever the system's setting: a link in a
+// folder others may write is followed only when its owner is this user or the folder's owner.
+// And the superuser writes only through its own links, since the write bits and access() that
+// guard a target say nothing to it.
+bool MayFollow(const fs::path& link, uid_t linkOwner, TFollow follow) {
+    const uid_t user = ::geteuid();
+    if (linkOwner == user) {
+        return true;
+    }
+    if (follow == TFollow::Write && user == 0) {
+        return false;
+    }
+    struct stat folder {};
+    if (::stat(FolderOf(link).c_str(), &folder) != 0) {
+        return false;
+    }
+    return (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || linkOwner == folder.st_uid;
+}
+
 // Follows symbolic links from `path` to the file a plain open() would reach: the path itself,
-// or the end of its chain of links, which need not exist.
-bool ResolveTarget(const fs::path& path, fs::path& target, std::string& message) {
+// or the end of its chain of links, which need not exist. A link MayFollow refuses is "File
+// access denied".
+bool ResolveTarget(const fs::path& path, TFollow follow, fs::path& target, std::string& message) {
     fs::path current = path;
     for (int hops = 0;; ++hops) {
         struct stat info {};
@@ -279,7 +391,7 @@ bool ResolveTarget(const fs::path& path, fs::path& target, std::string& message)
                 target = current;
                 return true;
             }
-            message = OpenErrorMessage(current.parent_path(), errno);
+            message = OpenErrorMessage(FolderOf(current), errno);
             return false;
         }
         if (!S_ISLNK(info.st_mode)) {
@@ -290,6 +402,10 @@ bool ResolveTarget(const fs::path& path, fs::path& target, std::string& message)
             message = FileErrorMessage(ELOOP);
             return false;
         }
+        if (!MayFollow(current, info.st_uid, follow)) {
+            message = FileErrorMessage(EACCES);
+            return false;
+        }
         std::vector<char> text(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 2);
         const ssize_t length = ::readlink(current.c_str(), text.data(), text.size());
         if (length < 0 || static_cast<std::size_t>(length) >= text.size()) {
@@ -297,9 +413,11 @@ bool ResolveTarget(const fs::path& path, fs::path& target, std::string& message)
             return false;
         }
         const fs::path link(std::string(text.data(), static_cast<std::size_t>(length)));
-        current = link.is_absolute() ? link : current.parent_path() / link;
+        current = link.is_absolute() ? link : FolderOf(current) / link;
     }
 }
+
+namespace {
 
 struct TTargets {
     fs::path Inf;
@@ -307,8 +425,8 @@ struct TTargets {
 };
 
 bool ResolveTargets(const fs::path& folder, TTargets& targets, std::string& message) {
-    return ResolveTarget(folder / MapInfName, targets.Inf, message) &&
-           ResolveTarget(folder / MapNlrName, targets.Nlr, message);
+    return ResolveTarget(folder / MapInfName, TFollow::Write, targets.Inf, message) &&
+           ResolveTarget(folder / MapNlrName, TFollow::Write, targets.Nlr, message);
 }
 
 // The distinct folders among these, each once.
@@ -352,8 +470,11 @@ bool Holds(const fs::path& path, const TJournalFile& file) {
            contents.size() == file.Size && Checksum(contents) == file.Sum;
 }
 
+// Removes a regular file of the save's (the journal, a temporary); anything else under such a
+// name is not the save's to remove.
 void RemoveIfPresent(const fs::path& path, const TFileIo& io) {
-    if (Exists(path)) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
         io.Unlink(path.c_str());
     }
 }
@@ -386,24 +507,38 @@ struct TCommit {
 bool PutBack(const fs::path& target, const std::string& bytes, const struct stat& info,
              const TFileIo& io);
 
+// Takes the save's own new "Map0.inf" out of the place of one that did not exist before: back
+// under its temporary's name, to go with the temporaries. Nothing is deleted under a target's
+// name.
+bool MoveBack(const TCommit& commit, const TFileIo& io) {
+    const char* from = commit.InfTarget.c_str();
+    const char* to = commit.InfTemp.c_str();
+    if (io.Rename(from, to, RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    const bool unsupported = errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP;
+    return unsupported && !Exists(commit.InfTemp) && io.Rename(from, to, 0) == 0;
+}
+
 // Undoes a first rename after the second failed; false when the old "Map0.inf" cannot be had
 // back (then the journal stays, for a later recovery).
 bool UndoInf(const TCommit& commit, std::optional<TInfMove> move,
              const std::optional<std::pair<std::string, struct stat>>& oldInf, const TFileIo& io) {
     if (!move) {
-        // A recovery found "Map0.inf" replaced already: its temporary keeps the old one.
-        if (Exists(commit.InfTemp)) {
-            return io.Rename(commit.InfTemp.c_str(), commit.InfTarget.c_str(), RENAME_EXCHANGE) ==
-                       0 ||
-                   io.Rename(commit.InfTemp.c_str(), commit.InfTarget.c_str(), 0) == 0;
+        // A recovery found the save's "Map0.inf" in place: with an old one, its temporary's name
+        // keeps it after the exchange.
+        if (!commit.OldInf) {
+            return MoveBack(commit, io);
         }
-        return !commit.OldInf && io.Unlink(commit.InfTarget.c_str()) == 0;
+        return Exists(commit.InfTemp) &&
+               (io.Rename(commit.InfTemp.c_str(), commit.InfTarget.c_str(), RENAME_EXCHANGE) == 0 ||
+                io.Rename(commit.InfTemp.c_str(), commit.InfTarget.c_str(), 0) == 0);
     }
     switch (*move) {
     case TInfMove::Exchanged:
         return io.Rename(commit.InfTemp.c_str(), commit.InfTarget.c_str(), RENAME_EXCHANGE) == 0;
     case TInfMove::Created:
-        return io.Unlink(commit.InfTarget.c_str()) == 0;
+        return MoveBack(commit, io);
     case TInfMove::Replaced:
         return oldInf && PutBack(commit.InfTarget, oldInf->first, oldInf->second, io);
     }
@@ -466,6 +601,29 @@ bool CommitPair(const TCommit& commit, const TFileIo& io, std::string& message) 
 
 } // namespace
 
+namespace {
+
+// Whether `target`, as the links resolve now, is the file the journal names: the same name in
+// the same folder (device and inode).
+bool Describes(const fs::path& target, const TJournalFile& file) {
+    struct stat folder {};
+    return ::stat(FolderOf(target).c_str(), &folder) == 0 &&
+           static_cast<std::uint64_t>(folder.st_dev) == file.FolderDev &&
+           static_cast<std::uint64_t>(folder.st_ino) == file.FolderIno &&
+           target.filename() == file.Target;
+}
+
+// Whether `path` is the very file the save made as that temporary (a regular file, same device
+// and inode), whatever name it has now.
+bool IsSavesFile(const fs::path& path, const TJournalFile& file) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           static_cast<std::uint64_t>(info.st_dev) == file.FolderDev &&
+           static_cast<std::uint64_t>(info.st_ino) == file.TempIno;
+}
+
+} // namespace
+
 bool RecoverInterruptedSave(const fs::path& folder, const TFileIo& io, std::string& message) {
     const fs::path journalPath = folder / JournalName;
     struct stat info {};
@@ -477,7 +635,7 @@ bool RecoverInterruptedSave(const fs::path& folder, const TFileIo& io, std::stri
         return false;
     }
     // Only a journal this process may act on: a regular file of a trusted owner.
-    if (!S_ISREG(info.st_mode) || !TrustedOwner(info.st_uid, folder)) {
+    if (!S_ISREG(info.st_mode) || !TrustedOwner(info.st_uid)) {
         message = FileErrorMessage(EACCES);
         return false;
     }
@@ -485,7 +643,7 @@ bool RecoverInterruptedSave(const fs::path& folder, const TFileIo& io, std::stri
     if (!ReadRegularFile(journalPath, folder, MaxJournalBytes, text, message)) {
         return false;
     }
-    const std::optional<TJournal> journal = ParseJournal(text);
+    const std::optional<TJournal> journal = ParseJournal(text, FolderTag(folder));
     if (!journal) {
         message = FileErrorMessage(EIO);
         return false;
@@ -494,30 +652,40 @@ bool RecoverInterruptedSave(const fs::path& folder, const TFileIo& io, std::stri
     if (!ResolveTargets(folder, targets, message)) {
         return false;
     }
+    // The links lead elsewhere than when the journal was written (or it was never this
+    // folder's): nothing it names is touched, and it stays for the user to look at.
+    if (!Describes(targets.Inf, journal->Inf) || !Describes(targets.Nlr, journal->Nlr)) {
+        message = FileErrorMessage(EIO);
+        return false;
+    }
     TCommit commit;
     commit.InfTarget = targets.Inf;
     commit.NlrTarget = targets.Nlr;
-    commit.InfTemp = targets.Inf.parent_path() / journal->Inf.Temp;
-    commit.NlrTemp = targets.Nlr.parent_path() / journal->Nlr.Temp;
+    commit.InfTemp = FolderOf(targets.Inf) / journal->Inf.Temp;
+    commit.NlrTemp = FolderOf(targets.Nlr) / journal->Nlr.Temp;
     commit.Journal = journalPath;
-    commit.Folders =
-        DistinctFolders({folder, targets.Inf.parent_path(), targets.Nlr.parent_path()});
+    commit.Folders = DistinctFolders({folder, FolderOf(targets.Inf), FolderOf(targets.Nlr)});
     commit.OldInf = journal->OldInf;
 
-    if (!Exists(commit.NlrTemp)) {
-        // The second rename was made, or the save was undone: the pair is whole. What is left
-        // is cleared where the folder allows it.
+    if (IsSavesFile(commit.NlrTarget, journal->Nlr)) {
+        // The second rename was made: the pair is whole. What is left is cleared.
         RemoveJournalAndTemps(commit, io);
         return true;
     }
-    const bool nlrReady = Holds(commit.NlrTemp, journal->Nlr);
-    const bool infInPlace = Holds(commit.InfTarget, journal->Inf);
-    if (nlrReady && (infInPlace || Holds(commit.InfTemp, journal->Inf))) {
+    const bool nlrReady =
+        IsSavesFile(commit.NlrTemp, journal->Nlr) && Holds(commit.NlrTemp, journal->Nlr);
+    const bool infInPlace =
+        IsSavesFile(commit.InfTarget, journal->Inf) && Holds(commit.InfTarget, journal->Inf);
+    const bool infReady =
+        IsSavesFile(commit.InfTemp, journal->Inf) && Holds(commit.InfTemp, journal->Inf);
+    if (nlrReady && (infInPlace || infReady)) {
         commit.InfInPlace = infInPlace;
         return CommitPair(commit, io, message);
     }
-    // The new pair cannot be finished: back to the old one.
-    if (infInPlace && !UndoInf(commit, std::nullopt, std::nullopt, io)) {
+    // The new pair cannot be finished: back to the old one. Only the save's own "Map0.inf" is
+    // ever moved out of the way.
+    if (IsSavesFile(commit.InfTarget, journal->Inf) &&
+        !UndoInf(commit, std::nullopt, std::nullopt, io)) {
         message = FileErrorMessage(EIO);
         return false;
     }
@@ -543,8 +711,9 @@ public:
         }
     }
 
-    bool Create(const fs::path& folder, std::string_view base, std::string& message) {
-        std::string pattern = (folder / (TempPrefix(base) + "XXXXXX")).string();
+    bool Create(const fs::path& folder, std::string_view base, std::string_view tag,
+                std::string& message) {
+        std::string pattern = (folder / (TempPrefix(base, tag) + "XXXXXX")).string();
         const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd < 0) {
             message = OpenErrorMessage(folder, errno);
@@ -552,6 +721,12 @@ public:
         }
         m_fd.Reset(fd);
         m_path = pattern;
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) {
+            message = FileErrorMessage(errno);
+            return false;
+        }
+        m_inode = info.st_ino;
         return true;
     }
 
@@ -603,12 +778,14 @@ public:
     }
 
     const std::string& Path() const { return m_path; }
+    ino_t Inode() const { return m_inode; }
     void Release() { m_path.clear(); }
 
 private:
     const TFileIo& m_io;
     TFd m_fd;
     std::string m_path;
+    ino_t m_inode = 0;
 };
 
 // The mode a replaced file keeps (its permission bits only: never setuid, setgid or sticky),
@@ -661,7 +838,7 @@ bool PutBack(const fs::path& target, const std::string& bytes, const struct stat
              const TFileIo& io) {
     TTempFile temp(io);
     std::string ignored;
-    if (!temp.Create(target.parent_path(), MapInfName, ignored) ||
+    if (!temp.Create(FolderOf(target), MapInfName, FolderTag(FolderOf(target)), ignored) ||
         !temp.Write(bytes, &info, TargetMode(&info), ignored) || !temp.Rename(target, 0, ignored)) {
         return false;
     }
@@ -670,23 +847,32 @@ bool PutBack(const fs::path& target, const std::string& bytes, const struct stat
 }
 
 // Removes the temporary files a killed save left before its journal was in place, and any other
-// left behind: files with the temporaries' names, regular, of this user or the superuser.
+// left behind: files with the temporaries' names, regular, of this user or the superuser. In the
+// map folder, which the lock keeps to this save, those of the folder's tag and the untagged ones
+// of earlier versions; beside targets elsewhere, only the folder's own: a folder that other
+// levels link into holds theirs too, and their saves may be running.
 void RemoveLeftovers(const fs::path& folder, const TFileIo& io) {
+    const std::string tag = FolderTag(folder);
+    if (tag.empty()) {
+        return;
+    }
     TTargets targets;
     std::string ignored;
     std::vector<fs::path> folders{folder};
     if (ResolveTargets(folder, targets, ignored)) {
-        folders.push_back(targets.Inf.parent_path());
-        folders.push_back(targets.Nlr.parent_path());
+        folders.push_back(FolderOf(targets.Inf));
+        folders.push_back(FolderOf(targets.Nlr));
     }
-    for (const fs::path& each : DistinctFolders(folders)) {
+    const std::vector<fs::path> distinct = DistinctFolders(folders);
+    for (const fs::path& each : distinct) {
+        const bool mapFolder = &each == &distinct.front();
         DIR* directory = ::opendir(each.c_str());
         if (!directory) {
             continue;
         }
         std::vector<std::string> names;
         while (const dirent* entry = ::readdir(directory)) {
-            if (IsTempName(entry->d_name)) {
+            if (IsTempName(entry->d_name, tag, mapFolder)) {
                 names.emplace_back(entry->d_name);
             }
         }
@@ -723,9 +909,45 @@ TMapFileResult RecoverMapFiles(const std::filesystem::path& folder, const TFileI
     return TMapFileResult::Success();
 }
 
+namespace {
+
+// What a save is about to replace, read after the lock and the recovery, for the history.
+TReplacedPair ReadReplaced(const TTargets& targets, bool infExists, bool nlrExists) {
+    constexpr std::size_t MaxKeptBytes = 1u << 20;
+    TReplacedPair pair;
+    std::string bytes;
+    std::string ignored;
+    if (infExists &&
+        ReadRegularFile(targets.Inf, FolderOf(targets.Inf), MaxKeptBytes, bytes, ignored)) {
+        pair.Inf = std::move(bytes);
+    }
+    if (nlrExists &&
+        ReadRegularFile(targets.Nlr, FolderOf(targets.Nlr), MaxKeptBytes, bytes, ignored)) {
+        pair.Nlr = std::move(bytes);
+    }
+    return pair;
+}
+
+TJournalFile JournalFileOf(const TTempFile& temp, const fs::path& target, std::string_view bytes) {
+    TJournalFile file;
+    file.Temp = fs::path(temp.Path()).filename().string();
+    file.Size = bytes.size();
+    file.Sum = Checksum(bytes);
+    struct stat folder {};
+    if (::stat(FolderOf(target).c_str(), &folder) == 0) {
+        file.FolderDev = folder.st_dev;
+        file.FolderIno = folder.st_ino;
+    }
+    file.TempIno = temp.Inode();
+    file.Target = target.filename().string();
+    return file;
+}
+
+} // namespace
+
 TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int height,
-                             const TMapGrid<std::uint16_t>& codes, const TFileIo& io) {
-    namespace fs = std::filesystem;
+                             const TMapGrid<std::uint16_t>& codes, const TFileIo& io,
+                             const TBeforeReplace& beforeReplace) {
     if (FolderGone(folder)) {
         return TMapFileResult::Failure("Invalid filename");
     }
@@ -740,8 +962,8 @@ TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int
     if (!ResolveTargets(folder, targets, message)) {
         return TMapFileResult::Failure(message);
     }
-    const fs::path infFolder = targets.Inf.parent_path();
-    const fs::path nlrFolder = targets.Nlr.parent_path();
+    const fs::path infFolder = FolderOf(targets.Inf);
+    const fs::path nlrFolder = FolderOf(targets.Nlr);
     struct stat infInfo {};
     struct stat nlrInfo {};
     bool infExists = false;
@@ -757,15 +979,19 @@ TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int
             return TMapFileResult::Failure(FileErrorMessage(EPERM));
         }
     }
+    if (beforeReplace) {
+        beforeReplace(ReadReplaced(targets, infExists, nlrExists));
+    }
 
+    const std::string tag = FolderTag(folder);
     const std::string inf = EncodeMapInf(width, height);
     const std::string nlr = EncodeMapNlr(width, height, codes);
     TTempFile infTemp(io);
     TTempFile nlrTemp(io);
-    if (!infTemp.Create(infFolder, MapInfName, message) ||
+    if (!infTemp.Create(infFolder, MapInfName, tag, message) ||
         !infTemp.Write(inf, infExists ? &infInfo : nullptr,
                        TargetMode(infExists ? &infInfo : nullptr), message) ||
-        !nlrTemp.Create(nlrFolder, MapNlrName, message) ||
+        !nlrTemp.Create(nlrFolder, MapNlrName, tag, message) ||
         !nlrTemp.Write(nlr, nlrExists ? &nlrInfo : nullptr,
                        TargetMode(nlrExists ? &nlrInfo : nullptr), message)) {
         return TMapFileResult::Failure(message);
@@ -773,12 +999,12 @@ TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int
 
     // The journal: written whole under a temporary name, flushed, then put in place.
     TJournal journal;
-    journal.Inf = {fs::path(infTemp.Path()).filename().string(), inf.size(), Checksum(inf)};
-    journal.Nlr = {fs::path(nlrTemp.Path()).filename().string(), nlr.size(), Checksum(nlr)};
+    journal.Inf = JournalFileOf(infTemp, targets.Inf, inf);
+    journal.Nlr = JournalFileOf(nlrTemp, targets.Nlr, nlr);
     journal.OldInf = infExists;
     const fs::path journalPath = folder / JournalName;
     TTempFile journalTemp(io);
-    if (!journalTemp.Create(folder, JournalBase, message) ||
+    if (!journalTemp.Create(folder, JournalBase, tag, message) ||
         !journalTemp.Write(EncodeJournal(journal), nullptr, 0644, message)) {
         return TMapFileResult::Failure(message);
     }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace mapedit::detail {
 
@@ -37,6 +38,18 @@ private:
     TFd m_fd;
     bool m_tried = false;
 };
+
+// How a link is followed: for reading, or for writing the file it leads to.
+enum class TFollow { Read, Write };
+
+// Whether a link owned by `linkOwner` may be followed: in a folder that others may write, only
+// a link of this user or of the folder's owner; for writing by the superuser, only its own.
+bool MayFollow(const std::filesystem::path& link, uid_t linkOwner, TFollow follow);
+
+// Follows the symbolic links from `path` as open() would, under MayFollow's rule, to the file
+// reached (which need not exist). Fails with the user's message.
+bool ResolveTarget(const std::filesystem::path& path, TFollow follow, std::filesystem::path& target,
+                   std::string& message);
 
 // Whether `folder` holds a save journal (or something in its place).
 bool JournalPresent(const std::filesystem::path& folder);

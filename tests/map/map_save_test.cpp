@@ -1,3 +1,4 @@
+#include "hostile_folders.h"
 #include "map/map_files.h"
 #include "map_files_fixtures.h"
 
@@ -25,7 +26,8 @@
 #include <vector>
 
 // Sections: fixtures - a crash or a failure at every step - modes and owners - files that are
-// not regular files - the working folder removed - symbolic links - what the save leaves alone
+// not regular files - the working folder removed - symbolic links - hostile folders - what the
+// save leaves alone
 
 namespace mapedit::testing {
 namespace {
@@ -710,6 +712,108 @@ TEST(MapFileLinks, ALoopOfLinksIsAnIoError) {
     EXPECT_EQ(saved.Message, "I/O error " + std::to_string(ELOOP));
     const TMapLoadResult loaded = ReadMapFiles(folder.Path());
     EXPECT_EQ(loaded.Message, "I/O error " + std::to_string(ELOOP));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hostile folders
+
+class HostileFolder : public ::testing::TestWithParam<hostile::THostileCase> {};
+
+// Whatever a load, a recovery and a save do in the level, nothing outside it changes, and the
+// save says what the case expects.
+TEST_P(HostileFolder, NothingOutsideTheLevelChanges) {
+    const hostile::THostileCase& hostileCase = GetParam();
+    if (hostileCase.NeedsRoot && ::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give files to another user";
+    }
+    TTempFolder folder;
+    const hostile::TSandbox box{folder.Path()};
+    fs::create_directories(box.Level());
+    fs::create_directories(box.Outside());
+    hostileCase.Build(box);
+    const auto outside = hostile::Census(box.Outside());
+
+    const TMapLoadResult loaded = ReadMapFiles(box.Level());
+    EXPECT_EQ(hostile::Census(box.Outside()), outside) << "after the load";
+    const TMapFileResult recovered = RecoverMapFiles(box.Level());
+    EXPECT_EQ(hostile::Census(box.Outside()), outside) << "after the recovery";
+    const TMapFileResult saved = WriteMapFiles(box.Level(), 32, 20, GridWith({{1, 1, 5}}));
+    EXPECT_EQ(hostile::Census(box.Outside()), outside) << "after the save";
+    EXPECT_FALSE(saved.Ok);
+    EXPECT_EQ(saved.Message, hostileCase.SaveMessage);
+    EXPECT_FALSE(loaded.Map && !recovered.Ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileFolder, ::testing::ValuesIn(hostile::HostileCases()),
+                         [](const ::testing::TestParamInfo<hostile::THostileCase>& info) {
+                             return info.param.Name;
+                         });
+
+// The user's own links, and those of a folder's owner in a folder only they may write, are
+// followed as before; a link of someone else in a folder others may write is not, even to read.
+TEST(MapFileLinks, OnlyLinksTheKernelWouldFollowAreFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give a link to another user";
+    }
+    TTempFolder folder;
+    WriteBytes(folder.Path() / "a.inf", "64\r\n40\r\n");
+    WriteBytes(folder.Path() / "a.nlr", EmptyNlr(64, 40));
+    fs::create_symlink("a.inf", folder.Inf());
+    fs::create_symlink("a.nlr", folder.Nlr());
+    ASSERT_TRUE(ReadMapFiles(folder.Path()).Map);
+    ASSERT_EQ(::lchown(folder.Nlr().c_str(), hostile::OtherUser, hostile::OtherUser), 0);
+    EXPECT_TRUE(ReadMapFiles(folder.Path()).Map) << "a folder only its owner may write";
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0777), 0);
+    EXPECT_EQ(ReadMapFiles(folder.Path()).Message, "File access denied");
+    ASSERT_EQ(::chown(folder.Path().c_str(), hostile::OtherUser, hostile::OtherUser), 0);
+    EXPECT_TRUE(ReadMapFiles(folder.Path()).Map) << "the folder owner's own link";
+}
+
+// Two levels whose files link into one shared folder: a save of one never clears what a save of
+// the other left there for its recovery.
+TEST(MapFileLinks, ASaveLeavesAnotherLevelsTemporariesInASharedFolder) {
+    TTempFolder folder;
+    const fs::path shared = folder.Path() / "shared";
+    const fs::path one = folder.Path() / "one";
+    const fs::path two = folder.Path() / "two";
+    for (const fs::path& each : {shared, one, two}) {
+        fs::create_directories(each);
+    }
+    const TMapGrid<std::uint16_t> oldGrid = PatternGrid();
+    const TMapGrid<std::uint16_t> newGrid = GridWith({{1, 1, 5}});
+    for (const char* level : {"one", "two"}) {
+        const fs::path dir = folder.Path() / level;
+        WriteBytes(dir / "Map0.inf", EncodeMapInf(128, 80));
+        WriteBytes(shared / (std::string(level) + ".nlr"), EncodeMapNlr(128, 80, oldGrid));
+        fs::create_symlink(shared / (std::string(level) + ".nlr"), dir / "Map0.nlr");
+    }
+    // Level one's save is killed between its two renames, until that leaves a mixed pair.
+    bool mixed = false;
+    for (int step = 0; step < 40 && !mixed; ++step) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            Steps = {};
+            Steps.Step = step;
+            Steps.At = TAt::After;
+            WriteMapFiles(one, 32, 20, newGrid, StepIo);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        mixed = ReadBytes(one / "Map0.inf") == EncodeMapInf(32, 20) &&
+                ReadBytes(shared / "one.nlr") != EncodeMapNlr(32, 20, newGrid);
+        if (!mixed) {
+            ASSERT_TRUE(WriteMapFiles(one, 128, 80, oldGrid).Ok);
+        }
+    }
+    ASSERT_TRUE(mixed) << "no step left level one half saved";
+
+    ASSERT_TRUE(WriteMapFiles(two, 32, 20, newGrid).Ok);
+    const TMapLoadResult loaded = ReadMapFiles(one);
+    ASSERT_TRUE(loaded.Map) << loaded.Message;
+    EXPECT_TRUE(SameMap(*loaded.Map, MapOf(32, 20, newGrid)) ||
+                SameMap(*loaded.Map, MapOf(128, 80, oldGrid)))
+        << "a mixed map loaded: " << Describe(loaded);
 }
 
 // ---------------------------------------------------------------------------------------------
