@@ -42,10 +42,10 @@ public:
 // One-line messages
 
 // Text from a file or a command line as it may appear in a message: one line that cannot steer
-// the terminal. Control characters (C0, DEL and C1), bytes that are not UTF-8, the backslash and
-// the quote are written as escapes; other UTF-8 (a Cyrillic layer name) is kept. Longer text is
-// cut at about maxBytes and ends in "...".
-std::string Escaped(std::string_view text, std::size_t maxBytes = 200) {
+// the terminal. Control characters (C0, DEL and C1) and bytes that are not UTF-8 are written as
+// escapes, and so are the backslash and the quote in text to be quoted; other UTF-8 (a Cyrillic
+// layer name) is kept. Longer text is cut at about maxBytes and ends in "...".
+std::string Escaped(std::string_view text, std::size_t maxBytes = 200, bool quoting = false) {
     static constexpr char Hex[] = "0123456789abcdef";
     std::string out;
     auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -68,14 +68,10 @@ std::string Escaped(std::string_view text, std::size_t maxBytes = 200) {
             case '\t':
                 out += "\\t";
                 break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '"':
-                out += "\\\"";
-                break;
             default:
-                if (c < 0x20 || c == 0x7F) {
+                if ((c == '\\' || c == '"') && quoting) {
+                    out += {'\\', static_cast<char>(c)};
+                } else if (c < 0x20 || c == 0x7F) {
                     out += {'\\', 'x', Hex[c >> 4], Hex[c & 15]};
                 } else {
                     out += static_cast<char>(c);
@@ -113,7 +109,7 @@ std::string Escaped(std::string_view text, std::size_t maxBytes = 200) {
 }
 
 std::string Quoted(std::string_view text) {
-    return "\"" + Escaped(text) + "\"";
+    return "\"" + Escaped(text, 200, true) + "\"";
 }
 
 std::string CellText(int column, int row) {
