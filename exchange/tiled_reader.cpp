@@ -9,19 +9,27 @@
 #include <zstd.h>
 #include <zstd_errors.h>
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
-// Sections: the common model and its checks - layer data - external tilesets - TMX - JSON
+// Sections: one-line messages - the common model and its checks - layer data - external
+// tilesets - TMX - JSON
 
 namespace mapedit {
 
 namespace {
 
-constexpr std::size_t MaxMapFileBytes = 64u << 20;
+// A full 128 x 80 map is about 60 KB as JSON and 40 KB as TMX: the bound leaves room for all
+// that Tiled may add (properties, other tilesets) and keeps a hostile file from costing much.
+constexpr std::size_t MaxMapFileBytes = 16u << 20;
 constexpr std::size_t MaxTilesetFileBytes = 1u << 20;
+constexpr std::size_t MaxMapCells = static_cast<std::size_t>(MaxMapWidth) * MaxMapHeight;
 constexpr std::uint32_t FlipBits = 0xF0000000u; // horizontal, vertical, diagonal, hexagonal 120
 
 // Every check throws this; DecodeTiledMap turns it into the one line the user sees.
@@ -30,8 +38,78 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// -----------------------------------------------------------------------------------------------
+// One-line messages
+
+// Text from a file or a command line as it may appear in a message: one line that cannot steer
+// the terminal. Control characters (C0, DEL and C1) and bytes that are not UTF-8 are written as
+// escapes, and so are the backslash and the quote in text to be quoted; other UTF-8 (a Cyrillic
+// layer name) is kept. Longer text is cut at about maxBytes and ends in "...".
+std::string Escaped(std::string_view text, std::size_t maxBytes = 200, bool quoting = false) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string out;
+    auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    auto continues = [&](std::size_t i) { return i < text.size() && (byteAt(i) & 0xC0) == 0x80; };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (i >= maxBytes) {
+            out += "...";
+            break;
+        }
+        const unsigned char c = byteAt(i);
+        if (c < 0x80) {
+            switch (c) {
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if ((c == '\\' || c == '"') && quoting) {
+                    out += {'\\', static_cast<char>(c)};
+                } else if (c < 0x20 || c == 0x7F) {
+                    out += {'\\', 'x', Hex[c >> 4], Hex[c & 15]};
+                } else {
+                    out += static_cast<char>(c);
+                }
+            }
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        std::uint32_t code = 0;
+        if (c >= 0xC2 && c <= 0xDF && continues(i + 1)) {
+            length = 2;
+            code = (c & 0x1Fu) << 6 | (byteAt(i + 1) & 0x3Fu);
+        } else if (c >= 0xE0 && c <= 0xEF && continues(i + 1) && continues(i + 2)) {
+            code = (c & 0x0Fu) << 12 | (byteAt(i + 1) & 0x3Fu) << 6 | (byteAt(i + 2) & 0x3Fu);
+            length = code >= 0x800 && (code < 0xD800 || code > 0xDFFF) ? 3 : 0;
+        } else if (c >= 0xF0 && c <= 0xF4 && continues(i + 1) && continues(i + 2) &&
+                   continues(i + 3)) {
+            code = (c & 0x07u) << 18 | (byteAt(i + 1) & 0x3Fu) << 12 |
+                   (byteAt(i + 2) & 0x3Fu) << 6 | (byteAt(i + 3) & 0x3Fu);
+            length = code >= 0x10000 && code <= 0x10FFFF ? 4 : 0;
+        }
+        if (length == 0) {
+            out += {'\\', 'x', Hex[c >> 4], Hex[c & 15]};
+            ++i;
+        } else if (code <= 0x9F) {
+            out += {'\\', 'u', '0', '0', Hex[code >> 4], Hex[code & 15]};
+            i += length;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return "\"" + Escaped(text, 200, true) + "\"";
 }
 
 std::string CellText(int column, int row) {
@@ -44,8 +122,8 @@ std::string CellText(int column, int row) {
 struct TTilesetRef {
     long long FirstGid = 0;
     std::string Name;
-    int TileWidth = 0;
-    int TileHeight = 0;
+    long long TileWidth = 0; // as written: 4294967328 must not pass for 32
+    long long TileHeight = 0;
 };
 
 // What both formats give before the checks that do not depend on the format.
@@ -85,15 +163,23 @@ void CheckLayerSize(const TTiledMap& map, std::string_view layer, long long widt
     }
 }
 
+// The tile ids of a layer: the first ones, as many as the map has cells, and how many the layer
+// holds in all. A layer with more ids than cells is refused, so the rest are only counted.
+struct TLayerTiles {
+    std::vector<std::uint32_t> Gids;
+    std::size_t Count = 0;
+};
+
 // Turns global tile ids into codes: each must be 0 or a tile of "mapedit" below 66.
 std::vector<std::uint16_t> CodesOf(const TTiledMap& map, std::string_view layer,
-                                   const std::vector<std::uint32_t>& gids) {
+                                   const TLayerTiles& tiles) {
     const std::size_t cells = static_cast<std::size_t>(map.Width * map.Height);
-    if (gids.size() != cells) {
-        throw TImportError("layer " + Quoted(layer) + " holds " + std::to_string(gids.size()) +
+    if (tiles.Count != cells || tiles.Gids.size() != cells) {
+        throw TImportError("layer " + Quoted(layer) + " holds " + std::to_string(tiles.Count) +
                            " tiles; a " + std::to_string(map.Width) + " x " +
                            std::to_string(map.Height) + " map needs " + std::to_string(cells));
     }
+    const std::vector<std::uint32_t>& gids = tiles.Gids;
     std::vector<std::uint16_t> codes(cells);
     for (std::size_t i = 0; i < cells; ++i) {
         const std::uint32_t gid = gids[i];
@@ -146,8 +232,8 @@ void CheckTilesets(const TTiledMap& map) {
 // -----------------------------------------------------------------------------------------------
 // Layer data
 
-std::vector<std::uint32_t> ParseCsv(std::string_view text, std::string_view layer) {
-    std::vector<std::uint32_t> gids;
+TLayerTiles ParseCsv(std::string_view text, std::size_t cells, std::string_view layer) {
+    TLayerTiles tiles;
     std::size_t i = 0;
     auto skipBlanks = [&] {
         while (i < text.size() &&
@@ -163,7 +249,10 @@ std::vector<std::uint32_t> ParseCsv(std::string_view text, std::string_view laye
             throw TImportError("layer " + Quoted(layer) + ": the CSV data holds " +
                                Quoted(text.substr(i, 12)) + " where a tile id belongs");
         }
-        gids.push_back(gid);
+        if (tiles.Gids.size() < cells) {
+            tiles.Gids.push_back(gid);
+        }
+        ++tiles.Count;
         i = static_cast<std::size_t>(end - text.data());
         skipBlanks();
         if (i < text.size()) {
@@ -175,7 +264,7 @@ std::vector<std::uint32_t> ParseCsv(std::string_view text, std::string_view laye
             skipBlanks();
         }
     }
-    return gids;
+    return tiles;
 }
 
 std::string DecodeBase64(std::string_view text, std::string_view layer) {
@@ -270,17 +359,20 @@ std::string Unzstd(std::string_view packed, std::size_t limit, std::string_view 
     return out;
 }
 
-std::vector<std::uint32_t> DecodeBinaryData(std::string_view text, std::string_view compression,
-                                            std::size_t cells, std::string_view layer) {
+TLayerTiles DecodeBinaryData(std::string_view text, std::string_view compression, std::size_t cells,
+                             std::string_view layer) {
     const std::string packed = DecodeBase64(text, layer);
     const std::size_t limit = cells * 4;
-    std::string bytes;
+    std::string unpacked;
+    std::string_view bytes;
     if (compression.empty()) {
         bytes = packed;
     } else if (compression == "zlib" || compression == "gzip") {
-        bytes = Inflate(packed, compression == "gzip", limit, layer);
+        unpacked = Inflate(packed, compression == "gzip", limit, layer);
+        bytes = unpacked;
     } else if (compression == "zstd") {
-        bytes = Unzstd(packed, limit, layer);
+        unpacked = Unzstd(packed, limit, layer);
+        bytes = unpacked;
     } else {
         throw TImportError("layer " + Quoted(layer) + ": compression " + Quoted(compression) +
                            " is not supported (none, zlib, gzip or zstd)");
@@ -288,14 +380,16 @@ std::vector<std::uint32_t> DecodeBinaryData(std::string_view text, std::string_v
     if (bytes.size() % 4 != 0) {
         throw TImportError("layer " + Quoted(layer) + ": the data ends inside a tile id");
     }
-    std::vector<std::uint32_t> gids(bytes.size() / 4);
-    for (std::size_t i = 0; i < gids.size(); ++i) {
+    TLayerTiles tiles;
+    tiles.Count = bytes.size() / 4;
+    tiles.Gids.resize(std::min(tiles.Count, cells));
+    for (std::size_t i = 0; i < tiles.Gids.size(); ++i) {
         const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + i * 4);
-        gids[i] = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                  (static_cast<std::uint32_t>(b[2]) << 16) |
-                  (static_cast<std::uint32_t>(b[3]) << 24);
+        tiles.Gids[i] = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+                        (static_cast<std::uint32_t>(b[2]) << 16) |
+                        (static_cast<std::uint32_t>(b[3]) << 24);
     }
-    return gids;
+    return tiles;
 }
 
 // -----------------------------------------------------------------------------------------------
@@ -304,6 +398,9 @@ std::vector<std::uint32_t> DecodeBinaryData(std::string_view text, std::string_v
 long long WholeNumber(std::string_view text, std::string_view what) {
     long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range && end == text.data() + text.size()) {
+        throw TImportError(std::string(what) + " is " + Quoted(text) + ", which is out of range");
+    }
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
         throw TImportError(std::string(what) + " is " + Quoted(text) + ", not a whole number");
     }
@@ -365,8 +462,22 @@ long long IntAttribute(const pugi::xml_node& node, const char* name, const std::
     return WholeNumber(attribute.value(), what + "'s " + name);
 }
 
+// pugixml keeps a node of about 64 bytes for each element and 40 for each attribute: counting
+// the marks that begin them keeps a file of tiny elements from costing 20 times its size. A map
+// of the editor's size has a few dozen even when each cell is an element of its own.
+constexpr std::size_t MaxXmlTags = 1u << 16;
+constexpr std::size_t MaxXmlAttributes = 1u << 17;
+
 pugi::xml_node ParseXmlRoot(pugi::xml_document& document, std::string_view text, const char* root,
                             const std::string& what) {
+    if (std::count(text.begin(), text.end(), '<') > static_cast<std::ptrdiff_t>(MaxXmlTags)) {
+        throw TImportError(what + " holds more than " + std::to_string(MaxXmlTags) +
+                           " XML tags; no map of the editor's size has so many");
+    }
+    if (std::count(text.begin(), text.end(), '=') > static_cast<std::ptrdiff_t>(MaxXmlAttributes)) {
+        throw TImportError(what + " holds more than " + std::to_string(MaxXmlAttributes) +
+                           " XML attributes; no map of the editor's size has so many");
+    }
     const pugi::xml_parse_result parsed =
         document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
     if (!parsed) {
@@ -383,8 +494,8 @@ pugi::xml_node ParseXmlRoot(pugi::xml_document& document, std::string_view text,
 TTilesetRef TilesetFromXml(const pugi::xml_node& node, const std::string& what) {
     TTilesetRef tileset;
     tileset.Name = node.attribute("name").value();
-    tileset.TileWidth = static_cast<int>(IntAttribute(node, "tilewidth", what, 0));
-    tileset.TileHeight = static_cast<int>(IntAttribute(node, "tileheight", what, 0));
+    tileset.TileWidth = IntAttribute(node, "tilewidth", what, 0);
+    tileset.TileHeight = IntAttribute(node, "tileheight", what, 0);
     return tileset;
 }
 
@@ -445,22 +556,252 @@ TMapData DecodeTmx(std::string_view text, const std::filesystem::path& mapFolder
     }
     const std::string_view encoding = data.attribute("encoding").value();
     const std::string_view payload = data.text().get();
-    std::vector<std::uint32_t> gids;
+    const auto cells = static_cast<std::size_t>(map.Width * map.Height);
+    TLayerTiles tiles;
     if (encoding == "csv") {
-        gids = ParseCsv(payload, layer);
+        tiles = ParseCsv(payload, cells, layer);
     } else if (encoding == "base64") {
-        gids = DecodeBinaryData(payload, data.attribute("compression").value(),
-                                static_cast<std::size_t>(map.Width * map.Height), layer);
+        tiles = DecodeBinaryData(payload, data.attribute("compression").value(), cells, layer);
     } else {
         throw TImportError("layer " + Quoted(layer) + " is stored as " +
                            (encoding.empty() ? std::string("XML tiles") : Quoted(encoding)) +
                            "; choose CSV or Base64 as the layer format in Tiled");
     }
-    return {static_cast<int>(map.Width), static_cast<int>(map.Height), CodesOf(map, layer, gids)};
+    return {static_cast<int>(map.Width), static_cast<int>(map.Height), CodesOf(map, layer, tiles)};
 }
 
 // -----------------------------------------------------------------------------------------------
 // JSON
+
+// The reader keeps only the members it looks at, by the shape of the value that holds them;
+// everything else is skipped while it is parsed. What is kept is a few numbers and strings and
+// at most a map's worth of tile ids per layer, however large or deeply nested the rest is: the
+// whole document as nlohmann's values would cost 20 to 35 times the file's size.
+struct TJsonShape;
+
+struct TJsonField {
+    std::string_view Key;
+    // nullptr: a number, text, true, false or null is kept as it is; a list or an object is kept
+    // empty, which is all that the checks need of a value of the wrong kind.
+    const TJsonShape* Shape = nullptr;
+};
+
+struct TJsonShape {
+    std::span<const TJsonField> Fields; // an object: the members kept
+    const TJsonShape* ItemShape = nullptr;
+    bool KeepItems = false; // a list: its items are kept, each read with ItemShape
+    std::size_t MaxItems = 0;
+    std::string_view TooMany; // the refusal of a list of more than MaxItems
+};
+
+constexpr std::size_t MaxJsonListItems = 256;
+// Two full layers and every field of the lists: enough for the refusal that names the problem.
+constexpr std::size_t MaxKeptJsonValues = 4 * MaxMapCells;
+// The longest text a map needs is a full layer in base64, 55 KB.
+constexpr std::size_t MaxKeptJsonText = 1u << 20;
+static_assert(MaxMapCells == 10240 && MaxJsonListItems == 256, "the messages below give these");
+
+constexpr TJsonShape ObjectOf(std::span<const TJsonField> fields) {
+    TJsonShape shape;
+    shape.Fields = fields;
+    return shape;
+}
+
+constexpr TJsonShape ListOf(const TJsonShape* item, std::size_t maxItems,
+                            std::string_view tooMany) {
+    TJsonShape shape;
+    shape.ItemShape = item;
+    shape.KeepItems = true;
+    shape.MaxItems = maxItems;
+    shape.TooMany = tooMany;
+    return shape;
+}
+
+constexpr TJsonShape TileIdsShape = ListOf(
+    nullptr, MaxMapCells, "a layer holds more than 10240 tiles, the cells of the largest map");
+constexpr TJsonField LayerFields[] = {
+    {"type"},     {"name"},        {"width"},  {"height"},
+    {"encoding"}, {"compression"}, {"chunks"}, {"data", &TileIdsShape}};
+constexpr TJsonShape LayerShape = ObjectOf(LayerFields);
+constexpr TJsonShape LayersShape = ListOf(
+    &LayerShape, MaxJsonListItems, "the map has more than 256 layers; exactly one can be imported");
+constexpr TJsonField TilesetFields[] = {
+    {"firstgid"}, {"source"}, {"name"}, {"tilewidth"}, {"tileheight"}};
+constexpr TJsonShape TilesetShape = ObjectOf(TilesetFields);
+constexpr TJsonShape TilesetsShape =
+    ListOf(&TilesetShape, MaxJsonListItems, "the map has more than 256 tilesets");
+constexpr TJsonField MapFields[] = {{"type"},
+                                    {"orientation"},
+                                    {"infinite"},
+                                    {"tilewidth"},
+                                    {"tileheight"},
+                                    {"width"},
+                                    {"height"},
+                                    {"tilesets", &TilesetsShape},
+                                    {"layers", &LayersShape}};
+constexpr TJsonShape MapShape = ObjectOf(MapFields);
+constexpr TJsonField TsjFields[] = {{"name"}, {"tilewidth"}, {"tileheight"}};
+constexpr TJsonShape TsjShape = ObjectOf(TsjFields);
+
+// nlohmann's SAX interface: builds the kept part of the document. A refusal stops the parse and
+// leaves its line in Error.
+class TJsonPruner {
+public:
+    using json = nlohmann::json;
+
+    TJsonPruner(const TJsonShape& shape, std::string what)
+        : m_shape(shape), m_what(std::move(what)) {}
+
+    bool null() { return Scalar(nullptr); }
+    bool boolean(bool value) { return Scalar(value); }
+    bool number_integer(json::number_integer_t value) { return Scalar(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return Scalar(value); }
+    bool number_float(json::number_float_t value, const json::string_t& /*text*/) {
+        return Scalar(value);
+    }
+    bool string(json::string_t& value) { return Scalar(value); }
+    bool binary(json::binary_t& /*value*/) { return Scalar(nullptr); } // not in JSON text
+    bool start_object(std::size_t /*elements*/) { return Open(json::object()); }
+    bool start_array(std::size_t /*elements*/) { return Open(json::array()); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+
+    bool key(json::string_t& name) {
+        if (m_skipped > 0) {
+            return true;
+        }
+        m_member = {};
+        const TFrame& top = m_frames.back();
+        for (const TJsonField& field : top.Shape->Fields) {
+            if (field.Key == name) {
+                m_member = {&(*top.Value)[name], field.Shape}; // a repeated key: the last counts
+                break;
+            }
+        }
+        return true;
+    }
+
+    bool parse_error(std::size_t /*position*/, const std::string& lastToken,
+                     const nlohmann::detail::exception& error) {
+        if (error.id == 406) { // a number beyond a double
+            Error =
+                m_what + " holds the number " + Escaped(lastToken, 40) + ", which is out of range";
+            return false;
+        }
+        // "[json.exception.parse_error.101] parse error at line 1, column 5: ..." without the tag
+        std::string_view reason = error.what();
+        if (const std::size_t bracket = reason.find("] "); bracket != std::string_view::npos) {
+            reason.remove_prefix(bracket + 2);
+        }
+        Error = m_what + " is not valid JSON: " + Escaped(reason);
+        return false;
+    }
+
+    json Root;
+    std::string Error;
+
+private:
+    struct TFrame {
+        json* Value = nullptr;
+        const TJsonShape* Shape = nullptr;
+        std::size_t Items = 0;
+    };
+    // Where the next value goes and its shape; no Value: the value is skipped.
+    struct TSlot {
+        json* Value = nullptr;
+        const TJsonShape* Shape = nullptr;
+    };
+
+    bool NextSlot(TSlot& slot) {
+        slot = {};
+        if (m_frames.empty()) {
+            slot = {&Root, &m_shape};
+        } else if (m_frames.back().Value->is_object()) {
+            slot = m_member;
+            m_member = {};
+        } else if (TFrame& list = m_frames.back(); list.Shape->KeepItems) {
+            if (++list.Items > list.Shape->MaxItems) {
+                Error = std::string(list.Shape->TooMany);
+                return false;
+            }
+            list.Value->push_back(nullptr);
+            slot = {&list.Value->back(), list.Shape->ItemShape};
+        }
+        if (slot.Value && ++m_kept > MaxKeptJsonValues) {
+            Error = m_what + " holds more tile ids and fields than a map of the editor's size";
+            return false;
+        }
+        return true;
+    }
+
+    template <class T> bool Scalar(T&& value) {
+        if (m_skipped > 0) {
+            return true;
+        }
+        TSlot slot;
+        if (!NextSlot(slot)) {
+            return false;
+        }
+        if constexpr (std::is_same_v<std::remove_cvref_t<T>, json::string_t>) {
+            if (slot.Value && value.size() > MaxKeptJsonText) {
+                Error = m_what + " holds a text of more than 1 MB where a map has short ones";
+                return false;
+            }
+        }
+        if (slot.Value) {
+            *slot.Value = std::forward<T>(value);
+        }
+        return true;
+    }
+
+    bool Open(json empty) {
+        if (m_skipped > 0) {
+            ++m_skipped;
+            return true;
+        }
+        TSlot slot;
+        if (!NextSlot(slot)) {
+            return false;
+        }
+        if (!slot.Value || !slot.Shape) {
+            if (slot.Value) {
+                *slot.Value = std::move(empty);
+            }
+            m_skipped = 1;
+            return true;
+        }
+        *slot.Value = std::move(empty);
+        m_frames.push_back({slot.Value, slot.Shape, 0});
+        return true;
+    }
+
+    bool Close() {
+        if (m_skipped > 0) {
+            --m_skipped;
+        } else {
+            m_frames.pop_back();
+        }
+        return true;
+    }
+
+    const TJsonShape& m_shape;
+    std::string m_what;
+    std::vector<TFrame> m_frames; // the kept lists and objects open around the parser
+    std::size_t m_skipped = 0;    // how deep the parser is inside a skipped list or object
+    TSlot m_member;               // the slot of the member whose key came last
+    std::size_t m_kept = 0;
+};
+
+nlohmann::json ParseJson(std::string_view text, const TJsonShape& shape, const std::string& what) {
+    TJsonPruner pruner(shape, what);
+    if (!nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &pruner)) {
+        throw TImportError(pruner.Error.empty() ? what + " is not valid JSON" : pruner.Error);
+    }
+    if (!pruner.Root.is_object()) {
+        throw TImportError(what + " is not a JSON object");
+    }
+    return std::move(pruner.Root);
+}
 
 const nlohmann::json& Member(const nlohmann::json& object, const char* name,
                              const std::string& what) {
@@ -480,6 +821,10 @@ long long JsonInt(const nlohmann::json& object, const char* name, const std::str
     if (!value.is_number_integer()) {
         throw TImportError(what + "'s " + name + " is not a whole number");
     }
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() > LLONG_MAX) {
+        throw TImportError(what + "'s " + name + " is " +
+                           std::to_string(value.get<std::uint64_t>()) + ", which is out of range");
+    }
     return value.get<long long>();
 }
 
@@ -495,39 +840,35 @@ std::string JsonString(const nlohmann::json& object, const char* name, const std
     return value.get<std::string>();
 }
 
-nlohmann::json ParseJson(std::string_view text, const std::string& what) {
-    nlohmann::json value;
-    try {
-        value = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // "[json.exception.parse_error.101] parse error at line 1, column 5: ..." without the tag
-        std::string reason = e.what();
-        if (const std::size_t bracket = reason.find("] "); bracket != std::string::npos) {
-            reason.erase(0, bracket + 2);
-        }
-        throw TImportError(what + " is not valid JSON: " + reason);
+// A value where a tile id belongs, as a message shows it.
+std::string JsonValueText(const nlohmann::json& value) {
+    if (value.is_string()) {
+        return Quoted(value.get_ref<const std::string&>().substr(0, 12));
     }
-    if (!value.is_object()) {
-        throw TImportError(what + " is not a JSON object");
+    if (value.is_object()) {
+        return "an object";
     }
-    return value;
+    if (value.is_array()) {
+        return "a list";
+    }
+    return value.dump();
 }
 
 TTilesetRef TilesetFromJson(const nlohmann::json& node, const std::string& what) {
     TTilesetRef tileset;
     tileset.Name = JsonString(node, "name", what, "");
-    tileset.TileWidth = static_cast<int>(JsonInt(node, "tilewidth", what, 0));
-    tileset.TileHeight = static_cast<int>(JsonInt(node, "tileheight", what, 0));
+    tileset.TileWidth = JsonInt(node, "tilewidth", what, 0);
+    tileset.TileHeight = JsonInt(node, "tileheight", what, 0);
     return tileset;
 }
 
 TTilesetRef ReadTsj(std::string_view text, const std::string& source) {
     const std::string what = "tileset " + Quoted(source);
-    return TilesetFromJson(ParseJson(text, what), what);
+    return TilesetFromJson(ParseJson(text, TsjShape, what), what);
 }
 
 TMapData DecodeJson(std::string_view text, const std::filesystem::path& mapFolder) {
-    const nlohmann::json root = ParseJson(text, "the file");
+    const nlohmann::json root = ParseJson(text, MapShape, "the file");
     if (JsonString(root, "type", "the file", "map") != "map") {
         throw TImportError("the file is not a Tiled map");
     }
@@ -594,31 +935,34 @@ TMapData DecodeJson(std::string_view text, const std::filesystem::path& mapFolde
     }
     const std::string encoding = JsonString(*tileLayer, "encoding", what, "csv");
     const nlohmann::json& data = Member(*tileLayer, "data", what);
-    std::vector<std::uint32_t> gids;
+    const auto cells = static_cast<std::size_t>(map.Width * map.Height);
+    TLayerTiles tiles;
     if (encoding == "csv") {
         if (!data.is_array()) {
             throw TImportError(what + "'s data is not a list of tile ids");
         }
-        gids.reserve(data.size());
+        tiles.Count = data.size();
+        tiles.Gids.reserve(std::min(tiles.Count, cells));
         for (const nlohmann::json& gid : data) {
             if (!gid.is_number_unsigned() || gid.get<std::uint64_t>() > 0xFFFFFFFFu) {
-                throw TImportError(what + "'s data holds " + gid.dump() +
+                throw TImportError(what + "'s data holds " + JsonValueText(gid) +
                                    " where a tile id belongs");
             }
-            gids.push_back(gid.get<std::uint32_t>());
+            if (tiles.Gids.size() < cells) {
+                tiles.Gids.push_back(gid.get<std::uint32_t>());
+            }
         }
     } else if (encoding == "base64") {
         if (!data.is_string()) {
             throw TImportError(what + "'s data is not base64 text");
         }
-        gids = DecodeBinaryData(data.get<std::string>(),
-                                JsonString(*tileLayer, "compression", what, ""),
-                                static_cast<std::size_t>(map.Width * map.Height), layer);
+        tiles = DecodeBinaryData(data.get_ref<const std::string&>(),
+                                 JsonString(*tileLayer, "compression", what, ""), cells, layer);
     } else {
         throw TImportError(what + " is stored as " + Quoted(encoding) +
                            "; choose CSV or Base64 as the layer format in Tiled");
     }
-    return {static_cast<int>(map.Width), static_cast<int>(map.Height), CodesOf(map, layer, gids)};
+    return {static_cast<int>(map.Width), static_cast<int>(map.Height), CodesOf(map, layer, tiles)};
 }
 
 } // namespace
@@ -639,16 +983,17 @@ TTiledImport DecodeTiledMap(std::string_view text, TTiledFormat format,
 TTiledImport ReadTiledMap(const std::filesystem::path& file) {
     const std::optional<TTiledFormat> format = TiledFormatOf(file);
     if (!format) {
-        return {std::nullopt, file.string() + ": not a Tiled map (.tmx, .tmj or .json)"};
+        return {std::nullopt,
+                Escaped(file.string(), 4096) + ": not a Tiled map (.tmx, .tmj or .json)"};
     }
     std::string message;
     const std::optional<std::string> text = ReadRegularFile(file, MaxMapFileBytes, message);
     if (!text) {
-        return {std::nullopt, file.string() + ": " + message};
+        return {std::nullopt, Escaped(file.string(), 4096) + ": " + message};
     }
     TTiledImport imported = DecodeTiledMap(*text, *format, file.parent_path());
     if (!imported.Map) {
-        imported.Message = file.string() + ": " + imported.Message;
+        imported.Message = Escaped(file.string(), 4096) + ": " + imported.Message;
     }
     return imported;
 }

@@ -33,7 +33,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -L unit --output-on-failure -j "$jobs"
 
 if [ -f fuzz/run.sh ]; then
-    echo "== map reader fuzzing"
+    echo "== fuzzing the map reader and the Tiled import"
     bash fuzz/run.sh "${MAPEDIT_FUZZ_SECONDS:-30}"
 fi
 

@@ -475,6 +475,122 @@ INSTANTIATE_TEST_SUITE_P(
             "the map has a layer \"Sky\" that is not a tile layer; keep only the tile layer"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// Hostile files: each refusal is one line however the file tries to break it, every number is
+// judged as written, and no file makes the reader take memory out of proportion to it.
+
+std::string JsonWithLayerData(std::size_t tiles) {
+    std::string data = "\"data\":[0";
+    for (std::size_t i = 1; i < tiles; ++i) {
+        data += ",0";
+    }
+    return SmallJson(data + "]");
+}
+
+std::string TmxWithTags(std::size_t tags) {
+    std::string text = TTmx().Text();
+    std::string filler;
+    for (std::size_t i = 0; i < tags; ++i) {
+        filler += "<a/>";
+    }
+    return text.insert(text.find("</map>"), filler);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, MaptoolImportTest,
+    ::testing::Values(
+        TImportCase{"CsvTokenWithNewline", "m.tmx",
+                    WithData("<data encoding=\"csv\">1,2,x\ny,66,0,47</data>").Text(),
+                    R"(layer "Map0": the CSV data holds "x\ny,66,0,47" where a tile id belongs)"},
+        TImportCase{"TmxLayerNameWithEscapeCodes", "m.tmx",
+                    [] {
+                        std::string text = WithData(R"(<data encoding="csv">1,2</data>)").Text();
+                        return text.replace(text.find("\"Map0\""), 6,
+                                            "\"Map0&#10;&#27;[2J&#155;\\&quot;\"");
+                    }(),
+                    R"(layer "Map0\n\x1b[2J\u009b\\\"" holds 2 tiles; a 3 x 2 map needs 6)"},
+        TImportCase{
+            "JsonLayerNameWithEscapeCodes", "m.tmj",
+            SmallJson(
+                R"("data":[1,2,3,66,0,47]},{"type":"imagelayer","name":"Sky\r\n\u001b[31m\u0085")"),
+            R"(the map has a layer "Sky\r\n\x1b[31m\u0085" that is not a tile layer; )"
+            "keep only the tile layer"},
+        TImportCase{"JsonNotUtf8", "m.tmj", "{\"type\":\"map\xff\x1b\"}",
+                    "the file is not valid JSON: parse error at line 1, column 13: syntax error "
+                    "while parsing value - invalid string: ill-formed UTF-8 byte; last read: "
+                    "'\"map\\xff'"},
+        TImportCase{"TileWidthBeyond32Bits", "m.tmx",
+                    WithTilesets(R"(<tileset firstgid="1" name="mapedit" tilewidth="4294967328" )"
+                                 R"(tileheight="32"/>)")
+                        .Text(),
+                    "the tiles of \"mapedit\" are 4294967328 x 32 pixels, not 32 x 32"},
+        TImportCase{"TmxWidthBeyond64Bits", "m.tmx",
+                    WithMap(R"(orientation="orthogonal" width="9223372036854775808" height="2" )"
+                            R"(tilewidth="32" tileheight="32")")
+                        .Text(),
+                    "the map's width is \"9223372036854775808\", which is out of range"},
+        TImportCase{
+            "JsonWidthTwoToThe63", "m.tmj",
+            SmallJson(R"("data":[1])")
+                .replace(SmallJson("").find("\"width\":3"), 9, "\"width\":9223372036854775808"),
+            "the map's width is 9223372036854775808, which is out of range"},
+        TImportCase{"JsonNumberBeyondADouble", "m.tmj",
+                    SmallJson(R"("data":[1])")
+                        .replace(SmallJson("").find("\"width\":3"), 9, "\"width\":1e400"),
+                    "the file holds the number 1e400, which is out of range"},
+        TImportCase{"JsonTileIdAsLongText", "m.tmj",
+                    SmallJson("\"data\":[1,2,3,66,0,\"" + std::string(100000, '7') + "\"]"),
+                    "layer \"Map0\"'s data holds \"777777777777\" where a tile id belongs"},
+        TImportCase{"JsonLayerOfMoreTilesThanTheLargestMap", "m.tmj", JsonWithLayerData(10241),
+                    "a layer holds more than 10240 tiles, the cells of the largest map"},
+        TImportCase{"TmxOfTinyElements", "m.tmx", TmxWithTags(70000),
+                    "the file holds more than 65536 XML tags; no map of the editor's size has "
+                    "so many"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// 16 MiB is read, one byte more is refused before it is read; files of tiny elements just under
+// the bound are refused within a small multiple of their size (the whole document as a tree took
+// 430-500 MB for 15 MB).
+TEST_F(MaptoolTest, ImportBoundsTheFileAndTheMemoryItTakes) {
+    std::string json = SmallJson(R"("data":[1,2,3,66,0,47])");
+    json.resize(16u << 20, ' ');
+    WriteBytes(Folder / "full.tmj", json);
+    const TRun read = Maptool(Folder, {"import", "full.tmj"});
+    EXPECT_EQ(read.Status, 0) << read.Err;
+
+    const TPairBytes before = ReadPairBytes(Folder.Path());
+    json.push_back(' ');
+    WriteBytes(Folder / "over.tmj", json);
+    const TRun over = Maptool(Folder, {"import", "over.tmj"});
+    EXPECT_EQ(over.Status, 1);
+    EXPECT_EQ(over.Err, "maptool: over.tmj: file too large (more than 16 MB)\n");
+    EXPECT_EQ(ReadPairBytes(Folder.Path()), before);
+
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit and AddressSanitizer's shadow memory do not mix";
+#endif
+    std::string objects = "[{}";
+    while (objects.size() < 15'000'000) {
+        objects += ",{}";
+    }
+    std::string tags = "<map>";
+    while (tags.size() < 15'000'000) {
+        tags += "<a/>";
+    }
+    WriteBytes(Folder / "objects.tmj", objects + "]");
+    WriteBytes(Folder / "tags.tmx", tags + "</map>");
+    for (const auto& [file, message] :
+         {std::pair<std::string, std::string>{"objects.tmj", "the file is not a JSON object"},
+          {"tags.tmx",
+           "the file holds more than 65536 XML tags; no map of the editor's size has so many"}}) {
+        // 128 MB of address space: the program's own share and a few times 15 MB.
+        const TRun run = RunProgram({"/bin/sh", "-c", "ulimit -v 131072 && exec \"$0\" \"$@\"",
+                                     MaptoolPath, "import", file},
+                                    Folder.Path(), {{"XDG_STATE_HOME", SharedStateHome().Path()}});
+        EXPECT_EQ(run.Status, 1) << file;
+        EXPECT_EQ(run.Err, "maptool: " + file + ": " + message + "\n");
+    }
+}
+
 TEST_F(MaptoolTest, ImportRefusesAFifoAtOnceAndAFolderThatCannotTakeThePair) {
     ASSERT_EQ(::mkfifo((Folder / "pipe.tmx").c_str(), 0600), 0);
     const TRun fifo = Maptool(Folder, {"import", "pipe.tmx"});
