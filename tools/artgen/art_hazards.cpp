@@ -120,7 +120,7 @@ void Transpose(Canvas& c) {
 // The insulated cable: a red sheath with a glossy highlight along its top, rows CableY to
 // CableY + 3, from x0 to x1. Red keeps it apart from the ladder's wood and the map's dark.
 constexpr int CableY = 14;
-const Rgb Sheath[4] = {Pal::Pink, Pal::Red, Pal::Red, Pal::DarkBrown};
+const Rgb Sheath[4] = {Pal::Pink, Pal::Red, Pal::Red, Pal::Plum};
 
 void CableRun(Canvas& c, int x0, int x1) {
     for (int x = x0; x <= x1; ++x)
@@ -142,8 +142,8 @@ void PluggedEnd(Canvas& c) {
     c.BevelRect(6, 10, 7, 12, {Pal::Grey, Pal::Steel, Pal::Ice});
     for (int x = 8; x <= 11; x += 2)
         c.VLine(x, 12, 19, Pal::Grey);
-    c.BevelRect(13, 12, 2, 8, {Pal::DarkBrown, Pal::Red, Pal::Pink});
-    c.BevelRect(15, 13, 2, 6, {Pal::DarkBrown, Pal::Red, Pal::Pink});
+    c.BevelRect(13, 12, 2, 8, {Pal::Plum, Pal::Red, Pal::Pink});
+    c.BevelRect(15, 13, 2, 6, {Pal::Plum, Pal::Red, Pal::Pink});
     CableRun(c, 17, 31);
 }
 
@@ -409,7 +409,7 @@ void PaintMine(Canvas& c, int frame, int count) {
                 const bool stripe = ((x + y) / 2) % 2 == 0;
                 Rgb tone = stripe ? Pal::Yellow : Pal::Ink;
                 if (std::abs(dx) > 0.86)
-                    tone = stripe ? Pal::Ochre : Pal::Ink;
+                    tone = stripe ? Pal::Ochre : Pal::Charcoal;
                 if (py > Top + half + Depth - 1)
                     tone = Pal::Charcoal;
                 disc.Put(x, y, tone);
@@ -430,7 +430,7 @@ void PaintMine(Canvas& c, int frame, int count) {
     c.RimOutline(Pal::Ink, Pal::Rim);
     if (!lit) {
         // The ping: a thin arc over the mine, free of the outline.
-        const double r = 3.5 + (frame - 3) * 0.55;
+        const double r = 4.5 + (frame - 3) * 0.5;
         for (int k = 0; k <= 40; ++k) {
             const double a = Pi + Pi * k / 40.0;
             const int x = Round(15.5 + r * 1.3 * std::cos(a));

@@ -323,8 +323,8 @@ void PaintRifle(Canvas& c, int frame, int count) {
 
 void PaintMagazine(Canvas& c, int frame, int count) {
     // The rifle's own magazine standing on its floor plate: curved forward like the one
-    // under the rifle, in the same dark steel, ribbed, with two brass rounds at its lips;
-    // a glint climbs its lit back edge.
+    // under the rifle, in the same dark steel, ribbed, with brass rounds at its lips; a
+    // glint climbs its lit back edge.
     // The body is a band of a ring whose centre lies ahead of it, so it bends forward
     // evenly and keeps its width; its top and its floor plate are square to the bend.
     constexpr double Cx = 38;

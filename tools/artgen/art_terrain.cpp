@@ -134,11 +134,14 @@ void StraightPiece(Canvas& c, bool horizontal, int from, int to) {
             const double off = (b + 0.5 - 16) / PipeRadius;
             if (std::abs(off) > 1)
                 continue;
+            // Where this piece crosses one drawn before, its edge does not cut the other.
+            const int x = horizontal ? a : b;
+            const int y = horizontal ? b : a;
+            const Rgb tone = TubeTone(off);
+            if (tone == Pal::Ink && c.IsSet(x, y) && !(c.At(x, y) == Pal::Ink))
+                continue;
             // The top of a horizontal pipe and the left of a vertical one face the light.
-            if (horizontal)
-                c.Put(a, b, TubeTone(off));
-            else
-                c.Put(b, a, TubeTone(off));
+            c.Put(x, y, tone);
         }
     }
 }
@@ -257,4 +260,7 @@ void PaintPipe(Canvas& c, int kind) {
     for (Side side : {Left, Right, Up, Down})
         if (sides & side)
             Flange(c, side);
+    // The transparent pieces get the dark edge that the opaque ones have from their ground.
+    if (!opaque)
+        c.Outline(Pal::Ink);
 }
