@@ -147,6 +147,7 @@ std::vector<std::string> Names(const std::string& base, int frames) {
     if (frames == 0)
         return {base};
     std::vector<std::string> names;
+    names.reserve(static_cast<size_t>(frames));
     for (int k = 0; k < frames; ++k)
         names.push_back(base + std::to_string(k));
     return names;
@@ -236,9 +237,9 @@ std::vector<bool> PipeShape(const std::string& name) {
 // A 32 x 32 shape turned a quarter clockwise.
 std::vector<bool> TurnedClockwise(const std::vector<bool>& shape) {
     std::vector<bool> turned(shape.size());
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            turned[static_cast<size_t>(x * 32 + (31 - y))] = shape[static_cast<size_t>(y * 32 + x)];
+    for (size_t y = 0; y < 32; ++y)
+        for (size_t x = 0; x < 32; ++x)
+            turned[x * 32 + (31 - y)] = shape[y * 32 + x];
     return turned;
 }
 
