@@ -386,7 +386,6 @@ void PaintMine(Canvas& c, int frame, int count) {
     constexpr double Rx = 12.5;
     constexpr double Ry = 4;
     constexpr double Depth = 4; // height of the side band
-    Canvas disc(32, 32);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             const double dx = (x + 0.5 - Cx) / Rx;
@@ -403,7 +402,7 @@ void PaintMine(Canvas& c, int frame, int count) {
                     tone = dx + dy < 0.2 ? Pal::Ice : Pal::Steel;
                 else if (dx + dy > 0.45)
                     tone = Pal::DarkGrey;
-                disc.Put(x, y, tone);
+                c.Put(x, y, tone);
             } else if (py > Top + half && py <= Top + half + Depth) {
                 // The side band: yellow and black stripes, shaded at the ends.
                 const bool stripe = ((x + y) / 2) % 2 == 0;
@@ -412,10 +411,9 @@ void PaintMine(Canvas& c, int frame, int count) {
                     tone = stripe ? Pal::Ochre : Pal::Charcoal;
                 if (py > Top + half + Depth - 1)
                     tone = Pal::Charcoal;
-                disc.Put(x, y, tone);
+                c.Put(x, y, tone);
             }
         }
-    c.Blit(disc, 0, 0);
     // Bolts round the face and the fuse cap in the middle.
     for (int x : {7, 24})
         c.Put(x, 22, Pal::DarkGrey);
