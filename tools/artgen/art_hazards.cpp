@@ -556,7 +556,8 @@ void PaintLamp(Canvas& c, int frame, int count) {
     const double outer = inner + 1 + glow * 7;
     for (int k = 0; k < 5; ++k) {
         const double a = Pi * (0.12 + 0.76 * k / 4.0);
-        for (double r = inner; r <= outer; r += 0.5) {
+        for (int step = 0; inner + 0.5 * step <= outer; ++step) {
+            const double r = inner + 0.5 * step;
             const Rgb ray = r < inner + 2.5 ? Pal::Yellow : Pal::Skin;
             c.Put(Round(sx - 0.5 + r * std::cos(a)), Round(16 + r * std::sin(a)), ray);
         }
