@@ -78,6 +78,9 @@ TEST_F(ArtgenRun, DrawsAContactSheet) {
     EXPECT_EQ(dark->Height, picture->Height);
     EXPECT_FALSE(*dark == *picture);
     EXPECT_EQ(dark->At(0, 0), (Rgb{0x22, 0x20, 0x34})) << "the map's backdrop";
+    // The sheet committed beside the pictures shows them as they are.
+    EXPECT_TRUE(ReadBytes(onMap) == ReadBytes(AssetsDir() + "/contact-sheet.png"))
+        << "assets/contact-sheet.png differs from artgen --sheet --on-map";
 }
 
 TEST_F(ArtgenRun, RejectsBadArguments) {

@@ -26,6 +26,15 @@ const char* Numeral(int player) {
     return player == 1 ? "I" : "II";
 }
 
+// The player's numeral as upright bars ("I" or "II") 'stroke' pixels wide with a gap of the
+// same width, centred on the vertical line x = cx: bold enough to read at the map's size.
+void Bars(Canvas& c, int player, double cx, int top, int height, int stroke, Rgb color) {
+    const int width = player == 1 ? stroke : 3 * stroke;
+    const int left = Round(cx - width / 2.0);
+    for (int bar = 0; bar < player; ++bar)
+        c.FillRect(left + bar * 2 * stroke, top, stroke, height, color);
+}
+
 } // namespace
 
 // [SECTION] Portals
@@ -57,9 +66,9 @@ void PaintPortal(Canvas& c, int player, int frame, int count) {
         }
     }
     c.Outline(Pal::Ink);
-    const std::string numeral = Numeral(player);
-    const int w = PixelFont::TextWidth(numeral) * 2;
-    PixelFont::DrawTextScaled(c, 16 - w / 2, 11, numeral, colors.Light, 2);
+    // The numeral in the eye: yellow on portal II; portal I's own light blue would sink
+    // into the dark eye, so its numeral is the palette's brightest tone.
+    Bars(c, player, 16, 11, 10, 2, player == 1 ? Pal::Ice : colors.Light);
 }
 
 // [SECTION] Doors
@@ -183,18 +192,12 @@ void PaintPlayer(Canvas& c, int player) {
         f.FillRect(7, 12, 4, 7, Pal::Olive);
         f.HLine(7, 10, 12, Pal::Moss);
     }
-    // Numeral on the chest.
-    const std::string numeral = Numeral(player);
-    PixelFont::DrawText(f, 15 - PixelFont::TextWidth(numeral) / 2, 14, numeral, Pal::Ice);
     f.Outline(Pal::Ink);
-    if (player == 2) {
+    if (player == 2)
         f.FlipHorizontal();
-        // Flipping mirrors the numeral too; write it again the right way round.
-        f.FillRect(12, 14, 8, 5, colors.Base);
-        f.VLine(20, 14, 18, colors.Light);
-        f.VLine(11, 14, 18, colors.Shadow);
-        PixelFont::DrawText(f, 14, 14, numeral, Pal::Ice);
-    }
+    // The numeral on the chest, in strokes two pixels wide, drawn after the flip so that it
+    // always reads the right way round.
+    Bars(f, player, 16, 14, 5, 2, Pal::Ice);
     c.Blit(f, 0, 0);
 }
 

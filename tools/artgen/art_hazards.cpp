@@ -105,64 +105,60 @@ void PaintTurret(Canvas& c, int frame, int count) {
 
 namespace {
 
-// A twisted rope pixel: diagonal strands, dark edges.
-Rgb RopeTone(int along, int across, int thickness) {
-    if (across == 0)
-        return Pal::Tan;
-    if (across == thickness - 1)
-        return Pal::DarkBrown;
-    return (along + across) % 4 < 2 ? Pal::Tan : Pal::Brown;
+// The cables are drawn lying left to right; the vertical ones are the same drawing
+// mirrored about the diagonal, which keeps the light on the top left.
+void Transpose(Canvas& c) {
+    Canvas copy = c;
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x) {
+            c.Erase(x, y);
+            if (copy.IsSet(y, x))
+                c.Put(x, y, copy.At(y, x));
+        }
 }
 
-void HorizontalRope(Canvas& c, int x0, int x1, int y) {
+// The insulated cable: a red sheath with a glossy highlight along its top, rows CableY to
+// CableY + 3, from x0 to x1. Red keeps it apart from the ladder's wood and the map's dark.
+constexpr int CableY = 14;
+const Rgb Sheath[4] = {Pal::Pink, Pal::Red, Pal::Red, Pal::Plum};
+
+void CableRun(Canvas& c, int x0, int x1) {
     for (int x = x0; x <= x1; ++x)
         for (int k = 0; k < 4; ++k)
-            c.Put(x, y + k, RopeTone(x, k, 4));
+            c.Put(x, CableY + k, Sheath[k]);
 }
 
-void VerticalRope(Canvas& c, int x, int y0, int y1) {
-    for (int y = y0; y <= y1; ++y)
-        for (int k = 0; k < 4; ++k)
-            c.Put(x + k, y, RopeTone(y, k, 4));
-}
-
-// A steel ring bolted to a plate.
-void Anchor(Canvas& c, bool onWall) {
-    if (onWall)
-        c.BevelRect(0, 8, 5, 16, {Pal::Charcoal, Pal::DarkGrey, Pal::Steel});
-    else
-        c.BevelRect(8, 0, 16, 5, {Pal::Charcoal, Pal::DarkGrey, Pal::Steel});
-    const double cx = onWall ? 8 : 16;
-    const double cy = onWall ? 16 : 8;
-    c.FillCircle(cx, cy, 4.5, Pal::Steel);
-    c.FillCircle(cx + 0.5, cy + 0.5, 3.2, Pal::Grey);
-    c.FillCircle(cx, cy, 2.2, Pal::Steel);
+// The span's end: a moulded plug pushed into a socket on the wall, its copper pins
+// showing between the two.
+void PluggedEnd(Canvas& c) {
+    c.BevelRect(0, 9, 4, 14, {Pal::Charcoal, Pal::DarkGrey, Pal::Grey});
+    c.FillRect(1, 12, 2, 2, Pal::Ink);
+    c.FillRect(1, 18, 2, 2, Pal::Ink);
+    c.HLine(4, 5, 13, Pal::Orange);
+    c.HLine(4, 5, 18, Pal::Orange);
+    c.Put(4, 13, Pal::Tan);
+    c.Put(4, 18, Pal::Tan);
+    // The plug body, ribbed for the grip, then its tapering red sleeve.
+    c.BevelRect(6, 10, 7, 12, {Pal::Grey, Pal::Steel, Pal::Ice});
+    for (int x = 8; x <= 11; x += 2)
+        c.VLine(x, 12, 19, Pal::Grey);
+    c.BevelRect(13, 12, 2, 8, {Pal::Plum, Pal::Red, Pal::Pink});
+    c.BevelRect(15, 13, 2, 6, {Pal::Plum, Pal::Red, Pal::Pink});
+    CableRun(c, 17, 31);
 }
 
 } // namespace
 
 void PaintCable(Canvas& c, int kind) {
-    switch (kind) {
-    case 0: // a taut span from wall to wall
-        HorizontalRope(c, 0, 31, 14);
-        break;
-    case 1: // hanging straight down, for climbing
-        VerticalRope(c, 14, 0, 31);
-        break;
-    case 2: // the span's end, tied to a ring on the wall
-        HorizontalRope(c, 10, 31, 14);
-        Anchor(c, true);
-        c.FillRect(10, 13, 3, 6, Pal::Brown);
-        c.Put(10, 13, Pal::Tan);
-        break;
-    default: // the drop's top, tied to a ring in the ceiling
-        VerticalRope(c, 14, 10, 31);
-        Anchor(c, false);
-        c.FillRect(13, 10, 6, 3, Pal::Brown);
-        c.Put(13, 10, Pal::Tan);
-        break;
-    }
+    // Kinds 0 and 2 lie across the cell: the span and its end in a wall socket; kinds 1
+    // and 3 are the same turned upright: the drop and its top in a ceiling socket.
+    if (kind < 2)
+        CableRun(c, 0, 31);
+    else
+        PluggedEnd(c);
     c.Outline(Pal::Ink);
+    if (kind % 2 == 1)
+        Transpose(c);
 }
 
 // [SECTION] Spikes
@@ -208,26 +204,25 @@ void PaintPress(Canvas& c, int frame, int count) {
     static const int bottoms[15] = {10, 13, 19, 26, 31, 30, 29, 27, 25, 23, 21, 18, 16, 14, 12};
     const int bottom = bottoms[frame];
     const int top = bottom - 8;
-    // Piston rod from the housing to the ram.
+    // Piston rod from the housing to the ram. The rod, the housing and the ram carry no
+    // dark edge of their own: the outline drawn round the whole figure is their edge, so
+    // the rim light on the shadow side lies right against the steel.
     for (int y = 3; y < top; ++y) {
-        c.Put(13, y, Pal::Ink);
         c.Put(14, y, Pal::Ice);
         c.Put(15, y, Pal::Steel);
         c.Put(16, y, Pal::Steel);
         c.Put(17, y, Pal::Grey);
-        c.Put(18, y, Pal::Ink);
     }
     // Housing in the ceiling.
-    c.BevelRect(6, 0, 20, 3, {Pal::Ink, Pal::Charcoal, Pal::DarkGrey});
+    c.BevelRect(6, 0, 20, 3, {Pal::Charcoal, Pal::DarkGrey, Pal::Grey});
     c.Put(8, 1, Pal::Steel);
     c.Put(23, 1, Pal::Steel);
-    // The ram: a heavy block with hazard stripes.
-    c.FillRect(1, top, 30, 9, Pal::Ink);
-    c.BevelRect(2, top + 1, 28, 4, {Pal::Charcoal, Pal::DarkGrey, Pal::Grey});
+    // The ram: a heavy steel block with hazard stripes along its face.
+    c.BevelRect(1, top, 30, 9, {Pal::Charcoal, Pal::DarkGrey, Pal::Grey});
+    c.HLine(2, 29, top + 4, Pal::Charcoal);
     for (int x = 2; x < 30; ++x)
         for (int y = top + 5; y < bottom; ++y)
             c.Put(x, y, ((x + y) / 3) % 2 == 0 ? Pal::Yellow : Pal::Ink);
-    c.HLine(2, 29, bottom, Pal::Charcoal);
     c.RimOutline(Pal::Ink, Pal::Rim);
     // Dust kicked up where the ram lands.
     if (frame == 4 || frame == 5) {
@@ -243,19 +238,21 @@ void PaintPress(Canvas& c, int frame, int count) {
 // [SECTION] Meat grinder
 
 void PaintGrinder(Canvas& c, int frame, int count) {
-    // A circular saw blade spinning clockwise: a flat steel disc with hooked teeth that
-    // lean into the turn, expansion slots and a bolted hub that turn with it, and speed
-    // streaks trailing round its rim. Each frame turns it a third of a tooth further, so
-    // the third frame leads back to the first.
+    // A toothed steel blade spinning clockwise out of a heavy floor housing with hazard
+    // stripes: the machine, not a loose saw blade. Its hooked teeth lean into the turn and
+    // a notch in the hub turns with them; each frame turns the blade a third of a tooth
+    // further, so the third frame leads back to the first.
     constexpr int Teeth = 10;
-    constexpr double Body = 9.5;  // radius of the disc at the teeth's roots
-    constexpr double Reach = 4.4; // how far a tooth stands out
+    constexpr double Cx = 16;
+    constexpr double Cy = 17;
+    constexpr double Body = 8.6;  // radius of the disc at the teeth's roots
+    constexpr double Reach = 3.8; // how far a tooth stands out
     const double pitch = 2 * Pi / Teeth;
     const double turn = pitch * frame / count;
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
-            const double dx = x + 0.5 - 16;
-            const double dy = y + 0.5 - 16;
+            const double dx = x + 0.5 - Cx;
+            const double dy = y + 0.5 - Cy;
             const double r = std::hypot(dx, dy);
             const double a = std::atan2(dy, dx);
             // Within a tooth, u runs from its root up its long back to the tip, where the
@@ -267,38 +264,31 @@ void PaintGrinder(Canvas& c, int frame, int count) {
                 continue;
             Rgb tone = Pal::Steel;
             if (r > Body)
-                tone = u > 0.7 ? Pal::DarkGrey : u < 0.3 ? Pal::Grey : Pal::Steel;
-            else if (r > Body - 1.4)
-                tone = Pal::DarkGrey; // the gullet ring
-            else if (r > 4.2 && r < Body - 2 && std::abs(std::remainder(a + 2.36, 2 * Pi)) < 0.42)
+                tone = u > 0.72 ? Pal::Grey : std::cos(a + 2.36) > 0.3 ? Pal::Ice : Pal::Steel;
+            else if (r > Body - 1.2)
+                tone = Pal::Grey; // the gullet ring
+            else if (r > 3.6 && std::abs(std::remainder(a + 2.36, 2 * Pi)) < 0.5)
                 tone = Pal::Ice; // a fixed shine on the flat face
             c.Put(x, y, tone);
         }
     }
-    // Expansion slots: three curved cuts that turn with the blade.
-    for (int k = 0; k < 3; ++k)
-        for (int s = 0; s <= 8; ++s) {
-            const double a = turn + k * 2 * Pi / 3 + 0.07 * s;
-            const double r = 4.9 + 0.25 * s;
-            c.Put(Round(15.5 + r * std::cos(a)), Round(15.5 + r * std::sin(a)), Pal::Charcoal);
-        }
     // The hub: a dark collar and its bolt, with a notch that shows the turn.
-    c.FillCircle(16, 16, 3.6, Pal::Charcoal);
-    c.FillCircle(16, 16, 2.2, Pal::Steel);
-    c.Put(15, 15, Pal::Ice);
-    c.Put(Round(15.5 + 2.9 * std::cos(turn + 0.8)), Round(15.5 + 2.9 * std::sin(turn + 0.8)),
-          Pal::Grey);
-    c.Outline(Pal::Ink);
-    // Speed streaks trailing two sides of the rim, drawn free of the outline.
-    for (int side = 0; side < 2; ++side)
-        for (int s = 0; s < 28; ++s) {
-            const double a = 2 * Pi * frame / count + side * Pi - 2.4 + 0.045 * s;
-            const double r = 15.1;
-            const int x = Round(15.5 + r * std::cos(a));
-            const int y = Round(15.5 + r * std::sin(a));
-            if (!c.IsSet(x, y))
-                c.Put(x, y, s < 12 ? Pal::DarkGrey : s < 22 ? Pal::Grey : Pal::Steel);
-        }
+    c.FillCircle(Cx, Cy, 3.2, Pal::Charcoal);
+    c.FillCircle(Cx, Cy, 1.9, Pal::Steel);
+    c.Put(15, 16, Pal::Ice);
+    c.Put(Round(Cx - 0.5 + 2.6 * std::cos(turn + 0.8)),
+          Round(Cy - 0.5 + 2.6 * std::sin(turn + 0.8)), Pal::Ice);
+    // The housing the blade's lower half turns in: a slot along its top, a band of
+    // hazard stripes and two bolts.
+    c.BevelRect(2, 22, 28, 9, {Pal::Charcoal, Pal::DarkGrey, Pal::Grey});
+    c.HLine(5, 26, 22, Pal::Ink);
+    c.HLine(5, 26, 23, Pal::Charcoal);
+    for (int x = 3; x < 29; ++x)
+        for (int y = 25; y < 29; ++y)
+            c.Put(x, y, ((x + y) / 3) % 2 == 0 ? Pal::Yellow : Pal::Ink);
+    c.Put(3, 23, Pal::Steel);
+    c.Put(28, 23, Pal::Steel);
+    c.RimOutline(Pal::Ink, Pal::Rim);
 }
 
 // [SECTION] Electric shock
@@ -385,35 +375,77 @@ void PaintShock(Canvas& c, bool vertical, int frame, int count) {
 // [SECTION] Mine
 
 void PaintMine(Canvas& c, int frame, int count) {
-    // A dark dome on the floor. Its light flashes in the first three frames; then a
-    // sensor ping spreads from it, one ring wider each frame, until the next flash.
+    // A flat steel disc lying on the floor: a lit top face with a bright rim, a side band
+    // of hazard stripes, and a fuse cap in the middle whose light flashes in the first
+    // three frames. Then a sensor ping spreads from it, one ring wider each frame, until
+    // the next flash.
     (void)count;
     const bool lit = frame < 3;
+    constexpr double Cx = 16;
+    constexpr double Top = 22.5; // centre of the top face
+    constexpr double Rx = 12.5;
+    constexpr double Ry = 4;
+    constexpr double Depth = 4; // height of the side band
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const double dx = (x + 0.5 - Cx) / Rx;
+            if (std::abs(dx) > 1)
+                continue;
+            const double half = Ry * std::sqrt(1 - dx * dx);
+            const double py = y + 0.5;
+            if (py >= Top - half && py <= Top + half) {
+                // The top face: a bright rim on the lit edge, darker towards the front right.
+                const double dy = (py - Top) / Ry;
+                const double r = std::sqrt(dx * dx + dy * dy);
+                Rgb tone = Pal::Grey;
+                if (r > 0.78)
+                    tone = dx + dy < 0.2 ? Pal::Ice : Pal::Steel;
+                else if (dx + dy > 0.45)
+                    tone = Pal::DarkGrey;
+                c.Put(x, y, tone);
+            } else if (py > Top + half && py <= Top + half + Depth) {
+                // The side band: yellow and black stripes, shaded at the ends.
+                const bool stripe = ((x + y) / 2) % 2 == 0;
+                Rgb tone = stripe ? Pal::Yellow : Pal::Ink;
+                if (std::abs(dx) > 0.86)
+                    tone = stripe ? Pal::Ochre : Pal::Charcoal;
+                if (py > Top + half + Depth - 1)
+                    tone = Pal::Charcoal;
+                c.Put(x, y, tone);
+            }
+        }
+    // Bolts round the face and the fuse cap in the middle.
+    for (int x : {7, 24})
+        c.Put(x, 22, Pal::DarkGrey);
+    c.FillRect(13, 18, 6, 4, Pal::Steel);
+    c.VLine(13, 18, 21, Pal::Ice);
+    c.VLine(18, 18, 21, Pal::Grey);
+    c.HLine(13, 18, 21, Pal::DarkGrey);
+    // The light: a red lens that flashes pink and yellow-white.
+    static const Rgb flash[3] = {Pal::Pink, Pal::Yellow, Pal::Pink};
+    c.FillRect(14, 15, 4, 3, lit ? flash[frame] : Pal::Red);
+    c.HLine(15, 16, 15, lit ? Pal::Ice : Pal::Pink);
+    c.RimOutline(Pal::Ink, Pal::Rim);
     if (!lit) {
-        const double r = 2.5 + (frame - 3) * 1.05;
+        // The ping: a thin arc over the mine, free of the outline.
+        const double r = 4.5 + (frame - 3) * 0.5;
         for (int k = 0; k <= 40; ++k) {
             const double a = Pi + Pi * k / 40.0;
-            c.Put(Round(15.5 + r * 1.3 * std::cos(a)), Round(19 + r * std::sin(a)),
-                  r < 8 ? Pal::Purple : Pal::Plum);
+            const int x = Round(15.5 + r * 1.3 * std::cos(a));
+            const int y = Round(16 + r * std::sin(a));
+            if (!c.IsSet(x, y))
+                c.Put(x, y, r < 8 ? Pal::Purple : Pal::Plum);
         }
-    }
-    c.FillRect(4, 28, 24, 3, Pal::Charcoal);
-    c.HLine(4, 27, 28, Pal::DarkGrey);
-    c.ShadedEllipse(16, 28, 10, 9, {Pal::Slate, Pal::Charcoal, Pal::Grey});
-    c.HLine(7, 24, 26, Pal::Slate);
-    for (int x = 8; x <= 23; x += 5)
-        c.Put(x, 24, Pal::DarkGrey);
-    // Sensor cap and its light.
-    c.FillRect(14, 17, 4, 2, Pal::DarkGrey);
-    static const Rgb flash[3] = {Pal::Pink, Pal::Yellow, Pal::Pink};
-    c.FillRect(15, 15, 2, 2, lit ? flash[frame] : Pal::DarkBrown);
-    c.RimOutline(Pal::Ink, Pal::Rim);
-    if (lit) {
-        const double glow = frame == 1 ? 4.5 : frame == 0 ? 3.2 : 2.4;
-        for (int k = 0; k < 8; ++k) {
-            const double a = k * Pi / 4;
-            c.Put(Round(15.5 + glow * std::cos(a)), Round(15.5 + glow * std::sin(a)),
-                  frame == 1 ? Pal::Yellow : Pal::Red);
+    } else {
+        // Rays round the flash, apart from the figure: they flare up and die down.
+        static const Rgb rays[3] = {Pal::Orange, Pal::Skin, Pal::Red};
+        const double glow = frame == 1 ? 5.5 : 4.5;
+        for (int k = 0; k < 5; ++k) {
+            const double a = Pi + k * Pi / 4;
+            const int x = Round(15.5 + glow * std::cos(a));
+            const int y = Round(16 + glow * std::sin(a));
+            if (!c.IsSet(x, y))
+                c.Put(x, y, rays[frame]);
         }
     }
 }
@@ -524,7 +556,8 @@ void PaintLamp(Canvas& c, int frame, int count) {
     const double outer = inner + 1 + glow * 7;
     for (int k = 0; k < 5; ++k) {
         const double a = Pi * (0.12 + 0.76 * k / 4.0);
-        for (double r = inner; r <= outer; r += 0.5) {
+        for (int step = 0; inner + 0.5 * step <= outer; ++step) {
+            const double r = inner + 0.5 * step;
             const Rgb ray = r < inner + 2.5 ? Pal::Yellow : Pal::Skin;
             c.Put(Round(sx - 0.5 + r * std::cos(a)), Round(16 + r * std::sin(a)), ray);
         }

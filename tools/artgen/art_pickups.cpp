@@ -136,7 +136,9 @@ void PaintCoin(Canvas& c, const Metal& m, int frame, int count, int sparkles) {
     constexpr double R = 11;
     constexpr double Cx = 16;
     constexpr double Cy = 16;
-    const double angle = Pi * frame / count;
+    // Face-on at frame 1: the map shows bronze, gold and silver in frames 0, 1 and 2, which
+    // all stay nearly round, so one metal does not look oval beside the others.
+    const double angle = Pi * (frame - 1) / count;
     const double w = std::cos(angle);
     const double face = R * std::abs(w);
     const double edge = 3.2 * std::sin(angle);
@@ -309,9 +311,10 @@ void PaintRifle(Canvas& c, int frame, int count) {
     const PointF magazine[] = {{13, 16}, {17, 16}, {19, 22}, {17, 25}, {15, 22}};
     c.FillPolygon(magazine, Pal::DarkGrey);
     c.Line(14, 16, 16, 22, Pal::Grey);
-    // Pistol grip.
-    const PointF grip[] = {{10, 16}, {12, 16}, {11, 21}, {9, 21}};
-    c.FillPolygon(grip, Pal::DarkBrown);
+    // Pistol grip in the stock's wood (a darker brown would read as red at this size).
+    const PointF grip[] = {{9, 16}, {12, 16}, {11, 21}, {8, 21}};
+    c.FillPolygon(grip, Pal::Brown);
+    c.Line(9, 16, 8, 20, Pal::Tan);
     c.RimOutline(Pal::Ink, Pal::Rim);
     const int gx = 10 + frame * 5;
     c.Put(gx, 11, Pal::Ice);
@@ -319,35 +322,59 @@ void PaintRifle(Canvas& c, int frame, int count) {
 }
 
 void PaintMagazine(Canvas& c, int frame, int count) {
-    // A rifle magazine standing upright like the other pickups: a ribbed brass box on its
-    // floor plate, the top round showing at its lips; a glint climbs its lit edge.
-    constexpr Ramp Brass{Pal::Ochre, Pal::Tan, Pal::Skin};
-    c.BevelRect(11, 10, 11, 17, Brass);
-    c.VLine(12, 11, 25, Pal::Yellow);
-    for (int y = 14; y <= 22; y += 4) {
-        c.HLine(13, 20, y, Brass.Shadow);
-        c.HLine(13, 20, y + 1, Brass.Light);
-    }
-    // The floor plate and the feed lips.
-    c.BevelRect(10, 27, 13, 3, {Pal::DarkBrown, Pal::Brown, Pal::Tan});
-    c.FillRect(11, 9, 2, 2, Brass.Shadow);
-    c.FillRect(20, 9, 2, 2, Brass.Shadow);
-    // The top two rounds, lying forward: brass cases, copper points.
-    for (int k = 0; k < 2; ++k) {
-        const int x = 12 - 2 * k;
-        const int y = 3 + 3 * k;
-        c.FillRect(x, y, 8, 3, Pal::Yellow);
-        c.HLine(x, x + 7, y + 2, Pal::Orange);
-        c.HLine(x + 1, x + 6, y, Pal::Ice);
-        c.FillRect(x + 8, y, 2, 3, Pal::Orange);
-        c.Put(x + 8, y, Pal::Tan);
-        c.Put(x + 10, y + 1, Pal::Brown);
-    }
-    c.Outline(Pal::Ink);
-    const int gy = 25 - Round(14.0 * frame / (count - 1));
-    c.Put(12, gy, Pal::Ice);
-    c.Put(12, gy - 1, Pal::Ice);
-    c.Put(13, gy, Pal::Skin);
+    // The rifle's own magazine standing on its floor plate: curved forward like the one
+    // under the rifle, in the same dark steel, ribbed, with brass rounds at its lips; a
+    // glint climbs its lit back edge.
+    // The body is a band of a ring whose centre lies ahead of it, so it bends forward
+    // evenly and keeps its width; its top and its floor plate are square to the bend.
+    constexpr double Cx = 38;
+    constexpr double Cy = 10;
+    constexpr double Front = 20; // radius of the concave front edge
+    constexpr double Back = 28;  // radius of the convex back edge
+    constexpr double Sweep = 0.74;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const double d = std::hypot(x + 0.5 - Cx, y + 0.5 - Cy);
+            const double a = std::atan2(y + 0.5 - Cy, Cx - x - 0.5);
+            // How far the pixel lies above the floor plate's lower face.
+            const double toBottom = d * std::sin(Sweep - a);
+            if (a < 0 || toBottom < 0 || d < Front || d > Back)
+                continue;
+            Rgb tone = Pal::DarkGrey;
+            if (d > Back - 1)
+                tone = Pal::Steel;
+            else if (d > Back - 2)
+                tone = Pal::Grey;
+            else if (d < Front + 1)
+                tone = Pal::Charcoal;
+            for (double rib : {0.22, 0.44})
+                if (std::abs(d * std::sin(a - rib)) < 0.5 && d < Back - 1)
+                    tone = Pal::Charcoal;
+            if (toBottom < 2.2)
+                tone = toBottom < 1.1 ? Pal::Charcoal : Pal::Grey; // the floor plate
+            c.Put(x, y, tone);
+        }
+    // The feed lips and the top round in them, lying forward: a brass case and a copper
+    // point; the next round's brass shows below it between the lips.
+    c.FillRect(10, 9, 8, 1, Pal::Grey);
+    c.FillRect(11, 6, 7, 3, Pal::Yellow);
+    c.HLine(12, 16, 6, Pal::Ice);
+    c.HLine(11, 17, 8, Pal::Orange);
+    c.FillRect(18, 6, 2, 3, Pal::Orange);
+    c.Put(18, 6, Pal::Tan);
+    c.Put(20, 7, Pal::Brown);
+    c.HLine(11, 15, 9, Pal::Yellow);
+    c.Put(16, 9, Pal::Orange);
+    c.RimOutline(Pal::Ink, Pal::Rim);
+    // The glint rides up the back edge from the floor plate to the lips and starts again.
+    const int gy = 27 - Round(16.0 * frame / (count - 1));
+    for (int x = 0; x < 32; ++x)
+        if (c.At(x, gy) == Pal::Steel && c.IsSet(x, gy)) {
+            c.Put(x, gy, Pal::Ice);
+            c.Put(x, gy - 1, Pal::Ice);
+            c.Put(x + 1, gy, Pal::Steel);
+            break;
+        }
 }
 
 void PaintLaser(Canvas& c, int frame, int count) {

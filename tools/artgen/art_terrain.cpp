@@ -104,16 +104,14 @@ constexpr double PipeRadius = 7.5;
 constexpr double FlangeRadius = 9.5;
 constexpr PointF Light{-0.5, -0.866};
 
-// Colour of a point of the pipe's surface, from its offset from the pipe's axis (length
-// up to 1): the side facing the light is bright.
-Rgb PipeTone(double ox, double oy) {
-    const double r = std::sqrt(ox * ox + oy * oy);
-    if (r > 0.9)
+// Colour across a tube, from 'across' = -1 on the tube's lit edge to 1 on its shaded edge.
+// Every piece shades its tube by this one rule, so bends and straights read as one pipe.
+Rgb TubeTone(double across) {
+    if (std::abs(across) > 0.9)
         return Pal::Ink;
-    const double lit = ox * Light.X + oy * Light.Y;
-    if (lit > 0.3 && lit < 0.7)
+    if (across > -0.75 && across < -0.3)
         return Pal::LightGreen;
-    if (lit < -0.5)
+    if (across > 0.45)
         return Pal::Olive;
     return Pal::Green;
 }
@@ -136,16 +134,23 @@ void StraightPiece(Canvas& c, bool horizontal, int from, int to) {
             const double off = (b + 0.5 - 16) / PipeRadius;
             if (std::abs(off) > 1)
                 continue;
-            if (horizontal)
-                c.Put(a, b, PipeTone(0, off));
-            else
-                c.Put(b, a, PipeTone(off, 0));
+            // Where this piece crosses one drawn before, its edge does not cut the other.
+            const int x = horizontal ? a : b;
+            const int y = horizontal ? b : a;
+            const Rgb tone = TubeTone(off);
+            if (tone == Pal::Ink && c.IsSet(x, y) && !(c.At(x, y) == Pal::Ink))
+                continue;
+            // The top of a horizontal pipe and the left of a vertical one face the light.
+            c.Put(x, y, tone);
         }
     }
 }
 
-// A quarter bend around the cell corner (cx, cy).
+// A quarter bend around the cell corner (cx, cy). Its highlight keeps to one edge all the
+// way round (the outer edge when the bend bulges towards the light), so that the bend reads
+// as a tube and not as a flat leaf whose light crosses it.
 void Bend(Canvas& c, double cx, double cy) {
+    const bool outerLit = cy > 16;
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
             const double dx = x + 0.5 - cx;
@@ -153,7 +158,7 @@ void Bend(Canvas& c, double cx, double cy) {
             const double d = std::sqrt(dx * dx + dy * dy);
             const double s = (d - 16) / PipeRadius;
             if (std::abs(s) <= 1)
-                c.Put(x, y, PipeTone(dx / d * s, dy / d * s));
+                c.Put(x, y, TubeTone(outerLit ? -s : s));
         }
     }
 }
@@ -205,8 +210,8 @@ void Coupling(Canvas& c) {
 
 void PaintPipe(Canvas& c, int kind) {
     // Kinds: 1 horizontal, 2 vertical, 3 to 6 the elbows (right-down, left-down, right-up,
-    // left-up), 7 a T (left, right, down), 8 a cross. Pieces 1 to 4 and 8 are opaque and
-    // stand on a dark wall.
+    // left-up), 7 a T (left, right, down), 8 a cross. Pieces 1 to 4 and 8 are opaque: their
+    // empty part is the map's own dark tone, plain, so they look like the transparent ones.
     static const int openSides[9] = {0,
                                      Left | Right,
                                      Up | Down,
@@ -218,12 +223,8 @@ void PaintPipe(Canvas& c, int kind) {
                                      Left | Right | Up | Down};
     const int sides = openSides[kind];
     const bool opaque = kind <= 4 || kind == 8;
-    if (opaque) {
+    if (opaque)
         c.FillRect(0, 0, 32, 32, Pal::Ink);
-        for (int y = 0; y < 32; y += 4)
-            for (int x = (y / 4) % 2 * 4; x < 32; x += 8)
-                c.Put(x, y, Pal::Indigo);
-    }
     switch (kind) {
     case 1:
         StraightPiece(c, true, 0, 31);
@@ -259,4 +260,7 @@ void PaintPipe(Canvas& c, int kind) {
     for (Side side : {Left, Right, Up, Down})
         if (sides & side)
             Flange(c, side);
+    // The transparent pieces get the dark edge that the opaque ones have from their ground.
+    if (!opaque)
+        c.Outline(Pal::Ink);
 }
