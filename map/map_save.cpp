@@ -915,15 +915,19 @@ namespace {
 TReplacedPair ReadReplaced(const TTargets& targets, bool infExists, bool nlrExists) {
     constexpr std::size_t MaxKeptBytes = 1u << 20;
     TReplacedPair pair;
-    std::string bytes;
-    std::string ignored;
-    if (infExists &&
-        ReadRegularFile(targets.Inf, FolderOf(targets.Inf), MaxKeptBytes, bytes, ignored)) {
-        pair.Inf = std::move(bytes);
+    const auto read = [](const fs::path& target) -> std::optional<std::string> {
+        std::string bytes;
+        std::string ignored;
+        if (!ReadRegularFile(target, FolderOf(target), MaxKeptBytes, bytes, ignored)) {
+            return std::nullopt;
+        }
+        return bytes;
+    };
+    if (infExists) {
+        pair.Inf = read(targets.Inf);
     }
-    if (nlrExists &&
-        ReadRegularFile(targets.Nlr, FolderOf(targets.Nlr), MaxKeptBytes, bytes, ignored)) {
-        pair.Nlr = std::move(bytes);
+    if (nlrExists) {
+        pair.Nlr = read(targets.Nlr);
     }
     return pair;
 }
