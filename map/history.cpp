@@ -648,18 +648,37 @@ bool OpenPrivateFolder(const std::filesystem::path& folder, TFd& fd, int& error,
 // Holds the history folder's lock: the id of a new snapshot is chosen, its name linked and old
 // snapshots removed under it, so two writers (threads or programs) never give one id twice. It
 // is held for microseconds; the snapshot's bytes are written and flushed before it is taken.
+// A holder that never lets go (a program stopped with the lock) costs a failed snapshot after
+// two seconds, never a save.
 class TFolderLock {
 public:
     explicit TFolderLock(int folderFd) : m_fd(folderFd) {
-        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        for (int attempt = 0; attempt < 2000; ++attempt) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+                m_held = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                m_held = true; // a file system without locks: go on as one writer would
+                m_locked = false;
+                return;
+            }
+            ::usleep(1000);
         }
     }
     TFolderLock(const TFolderLock&) = delete;
     TFolderLock& operator=(const TFolderLock&) = delete;
-    ~TFolderLock() { ::flock(m_fd, LOCK_UN); }
+    ~TFolderLock() {
+        if (m_held && m_locked) {
+            ::flock(m_fd, LOCK_UN);
+        }
+    }
+    bool Held() const { return m_held; }
 
 private:
     int m_fd;
+    bool m_held = false;
+    bool m_locked = true;
 };
 
 } // namespace
@@ -1018,6 +1037,11 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
         }
 
         const TFolderLock lock(folderFd.Get());
+        if (!lock.Held()) {
+            ::unlinkat(folderFd.Get(), temp.c_str(), 0);
+            return THistoryResult::Failure("cannot write a snapshot into " + shownFolder +
+                                           ": another program holds its lock");
+        }
         names = ScanNames(folderFd.Get(), error);
         name.Id = LastId(folderFd.Get(), names) + 1;
         for (int attempt = 0;; ++attempt) {
@@ -1086,6 +1110,11 @@ THistoryResult THistory::RemoveAutosave(const std::filesystem::path& workingFold
                                                                : THistoryResult::Failure(message);
         }
         const TFolderLock lock(folderFd.Get());
+        if (!lock.Held()) {
+            return THistoryResult::Failure("cannot remove the autosave: another program holds "
+                                           "the lock of " +
+                                           PrintableText(m_folder.string()));
+        }
         int error = 0;
         const std::vector<TName> names = ScanNames(folderFd.Get(), error);
         if (error != 0) {

@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -307,6 +309,28 @@ TEST_F(HistoryTest, TwoWritersNeverShareAnId) {
     }
     EXPECT_EQ(ids.size(), 2u * PerWriter);
     EXPECT_EQ(*ids.rbegin(), 2u * PerWriter);
+}
+
+// A program that stops while it holds the folder's lock (Ctrl+Z at the wrong instant) costs
+// a failed snapshot after a short wait, never a save that hangs.
+TEST_F(HistoryTest, LockHeldByAStoppedProgramFailsTheSnapshotOnly) {
+    THistory history = MakeHistory();
+    ASSERT_TRUE(history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, {}).Stored);
+    ASSERT_TRUE(WriteMapFiles(Work, 32, 20, MapWithCodes(32, 20, 1)).Ok);
+    const int held = ::open(history.Folder().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const THistorySaveResult saved =
+        SaveMapWithHistory(Work, 32, 20, MapWithCodes(32, 20, 2), history);
+    ::close(held);
+    EXPECT_TRUE(saved.Save.Ok) << saved.Save.Message;
+    EXPECT_EQ(ReadBytes(Work / "Map0.nlr"), EncodeMapNlr(32, 20, MapWithCodes(32, 20, 2)));
+    EXPECT_FALSE(saved.History.Ok);
+    EXPECT_NE(saved.History.Message.find("another program holds its lock"), std::string::npos)
+        << saved.History.Message;
+    EXPECT_EQ(history.List().Snapshots.size(), 1u);
+    for (const std::string& file : FilesIn(history.Folder())) {
+        EXPECT_NE(file.substr(0, 5), ".tmp-") << "no temporary file is left";
+    }
 }
 
 // A half pair (the kill of a save between its two renames) is kept saying which file was
