@@ -35,8 +35,8 @@ constexpr std::string_view Magic = "mapedit snapshot 1";
 constexpr std::string_view SnapshotExtension = ".snapshot";
 constexpr std::string_view AutosaveExtension = ".autosave";
 constexpr std::string_view TempPrefix = ".tmp-";
-// The highest id ever given, so that an id whose map was removed (a rolled autosave, the newest
-// one removed on a save) is never given to another map.
+// The highest id given, so that the id of a map that was removed (an autosave removed on a save)
+// is never given to another; its lock is the history's lock.
 constexpr std::string_view LastIdFile = "last-id";
 // Ids have at most 18 digits; a file claiming a higher one is not a snapshot of ours.
 constexpr std::uint64_t MaxId = 999'999'999'999'999'999ull;
@@ -181,12 +181,12 @@ std::optional<TName> ParseName(std::string_view file) {
         !ParseDigits(stem.substr(idDigits + 18, 16), 16, name.ContentHash) || name.Id == 0) {
         return std::nullopt;
     }
-    // One id, one spelling: "00000000012-..." is not ours, so no two names share an id by
-    // their zeros.
-    name.File = FormatName(name);
-    if (name.File != file) {
+    // One id, one spelling, as FormatName writes it: "00000000012-..." is not ours, so no two
+    // names share an id by their zeros.
+    if (idDigits > 10 && stem.front() == '0') {
         return std::nullopt;
     }
+    name.File = file;
     return name;
 }
 
@@ -645,40 +645,65 @@ bool OpenPrivateFolder(const std::filesystem::path& folder, TFd& fd, int& error,
     return false;
 }
 
-// Holds the history folder's lock: the id of a new snapshot is chosen, its name linked and old
-// snapshots removed under it, so two writers (threads or programs) never give one id twice. It
-// is held for microseconds; the snapshot's bytes are written and flushed before it is taken.
-// A holder that never lets go (a program stopped with the lock) costs a failed snapshot after
-// two seconds, never a save.
-class TFolderLock {
+// The history's lock and its count of ids, one small file: the id of a new snapshot is read,
+// advanced and its name linked under the lock, so two writers (threads or programs) never give
+// one id twice, and the count never goes back when the newest snapshot is removed. The lock is
+// held for microseconds: the snapshot's bytes are written and flushed before it is taken. A
+// holder that never lets go (a program stopped with the lock) costs a failed snapshot after two
+// seconds, never a save.
+class TIdLock {
 public:
-    explicit TFolderLock(int folderFd) : m_fd(folderFd) {
+    explicit TIdLock(int folderFd)
+        : m_fd(::openat(folderFd, std::string(LastIdFile).c_str(),
+                        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600)) {
+        struct stat info {};
+        if (m_fd.Get() < 0 || ::fstat(m_fd.Get(), &info) != 0) {
+            m_problem = std::string(LastIdFile) + ": " + SystemError(errno);
+            return;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            m_problem = std::string(LastIdFile) + " is not a regular file";
+            return;
+        }
         for (int attempt = 0; attempt < 2000; ++attempt) {
-            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
-                m_held = true;
-                return;
-            }
-            if (errno != EWOULDBLOCK && errno != EINTR) {
-                m_held = true; // a file system without locks: go on as one writer would
-                m_locked = false;
-                return;
+            if (::flock(m_fd.Get(), LOCK_EX | LOCK_NB) == 0 ||
+                (errno != EWOULDBLOCK && errno != EINTR)) {
+                return; // held, or a file system without locks: go on as one writer would
             }
             ::usleep(1000);
         }
+        m_problem = "another program holds its lock";
     }
-    TFolderLock(const TFolderLock&) = delete;
-    TFolderLock& operator=(const TFolderLock&) = delete;
-    ~TFolderLock() {
-        if (m_held && m_locked) {
-            ::flock(m_fd, LOCK_UN);
+    TIdLock(const TIdLock&) = delete;
+    TIdLock& operator=(const TIdLock&) = delete;
+    ~TIdLock() = default; // closing the file lets the lock go
+
+    // "" when the lock is held; otherwise why not.
+    const std::string& Problem() const { return m_problem; }
+
+    // The highest id given (0 when none is recorded or the record is not a number).
+    std::uint64_t Last() const {
+        char text[32];
+        const ssize_t got = ::pread(m_fd.Get(), text, sizeof text, 0);
+        std::uint64_t last = 0;
+        if (got <= 1 || got - 1 > 18 || text[got - 1] != '\n' ||
+            !ParseDigits(std::string_view(text, static_cast<std::size_t>(got - 1)), 10, last)) {
+            return 0;
+        }
+        return last;
+    }
+
+    void Record(std::uint64_t id) const {
+        const std::string text = std::to_string(id) + "\n";
+        if (::pwrite(m_fd.Get(), text.data(), text.size(), 0) ==
+            static_cast<ssize_t>(text.size())) {
+            static_cast<void>(::ftruncate(m_fd.Get(), static_cast<off_t>(text.size())));
         }
     }
-    bool Held() const { return m_held; }
 
 private:
-    int m_fd;
-    bool m_held = false;
-    bool m_locked = true;
+    TFd m_fd;
+    std::string m_problem;
 };
 
 } // namespace
@@ -909,37 +934,6 @@ bool WriteTemporary(int folderFd, std::string_view bytes, const TFileIo& io, std
     return ok;
 }
 
-// The highest id the folder has given: the larger of the recorded one and the newest name's.
-std::uint64_t LastId(int folderFd, const std::vector<TName>& names) {
-    std::uint64_t last = names.empty() ? 0 : names.front().Id;
-    std::string text;
-    bool missing = false;
-    int error = 0;
-    std::uint64_t recorded = 0;
-    if (ReadRegularFileAt(folderFd, std::string(LastIdFile).c_str(), 32, true, text, missing,
-                          error) &&
-        text.size() <= 19 && text.ends_with('\n') &&
-        ParseDigits(std::string_view(text).substr(0, text.size() - 1), 10, recorded) &&
-        recorded <= MaxId) {
-        last = std::max(last, recorded);
-    }
-    return last;
-}
-
-// Records the highest id given. Not flushed: after a power cut the names on disk still say it,
-// short of a newest snapshot removed meanwhile.
-void RecordLastId(int folderFd, std::uint64_t id) {
-    const std::string text = std::to_string(id) + "\n";
-    std::string temp;
-    int error = 0;
-    TFileIo io = TFileIo::System();
-    io.Fsync = [](int) { return 0; };
-    if (WriteTemporary(folderFd, text, io, temp, error) &&
-        ::renameat(folderFd, temp.c_str(), folderFd, std::string(LastIdFile).c_str()) != 0) {
-        ::unlinkat(folderFd, temp.c_str(), 0);
-    }
-}
-
 // Whether the kept snapshot `name` holds exactly this folder and pair.
 bool SameSnapshot(int folderFd, const TName& name, const std::string& folder, std::string_view inf,
                   std::string_view nlr) {
@@ -1036,14 +1030,16 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
                                            SystemError(error));
         }
 
-        const TFolderLock lock(folderFd.Get());
-        if (!lock.Held()) {
+        // The names read before the snapshot was written serve under the lock too: a writer that
+        // came in between is known by the count, and what it left for removal waits for the
+        // next snapshot.
+        const TIdLock lock(folderFd.Get());
+        if (!lock.Problem().empty()) {
             ::unlinkat(folderFd.Get(), temp.c_str(), 0);
-            return THistoryResult::Failure("cannot write a snapshot into " + shownFolder +
-                                           ": another program holds its lock");
+            return THistoryResult::Failure("cannot write a snapshot into " + shownFolder + ": " +
+                                           lock.Problem());
         }
-        names = ScanNames(folderFd.Get(), error);
-        name.Id = LastId(folderFd.Get(), names) + 1;
+        name.Id = std::max(lock.Last(), names.empty() ? 0 : names.front().Id) + 1;
         for (int attempt = 0;; ++attempt) {
             if (name.Id > MaxId) {
                 ::unlinkat(folderFd.Get(), temp.c_str(), 0);
@@ -1064,7 +1060,7 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
             ++name.Id; // a file of ours outside the lock's reach took this name
         }
         ::unlinkat(folderFd.Get(), temp.c_str(), 0);
-        RecordLastId(folderFd.Get(), name.Id);
+        lock.Record(name.Id);
         m_worker->RequestFolderSync();
 
         // The folder's earlier autosave goes once the new one is whole; a name whose folder
@@ -1109,11 +1105,11 @@ THistoryResult THistory::RemoveAutosave(const std::filesystem::path& workingFold
             return openError == ENOENT || openError == ENOTDIR ? THistoryResult::NothingNew()
                                                                : THistoryResult::Failure(message);
         }
-        const TFolderLock lock(folderFd.Get());
-        if (!lock.Held()) {
-            return THistoryResult::Failure("cannot remove the autosave: another program holds "
-                                           "the lock of " +
-                                           PrintableText(m_folder.string()));
+        const TIdLock lock(folderFd.Get());
+        if (!lock.Problem().empty()) {
+            return THistoryResult::Failure("cannot remove the autosave from " +
+                                           PrintableText(m_folder.string()) + ": " +
+                                           lock.Problem());
         }
         int error = 0;
         const std::vector<TName> names = ScanNames(folderFd.Get(), error);

@@ -317,7 +317,7 @@ TEST_F(HistoryTest, LockHeldByAStoppedProgramFailsTheSnapshotOnly) {
     THistory history = MakeHistory();
     ASSERT_TRUE(history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, {}).Stored);
     ASSERT_TRUE(WriteMapFiles(Work, 32, 20, MapWithCodes(32, 20, 1)).Ok);
-    const int held = ::open(history.Folder().c_str(), O_RDONLY | O_DIRECTORY);
+    const int held = ::open((history.Folder() / "last-id").c_str(), O_RDONLY);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     const THistorySaveResult saved =
         SaveMapWithHistory(Work, 32, 20, MapWithCodes(32, 20, 2), history);
