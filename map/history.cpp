@@ -13,13 +13,15 @@
 #include <fcntl.h>
 #include <mutex>
 #include <pwd.h>
+#include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
 
-// Sections: where the history lives - names and checksums - records - files - the folder's
-// flush - the history - saving
+// Sections: where the history lives - names and checksums - records - files and the folder -
+// the background writer - the history - saving
 
 namespace mapedit {
 
@@ -33,6 +35,11 @@ constexpr std::string_view Magic = "mapedit snapshot 1";
 constexpr std::string_view SnapshotExtension = ".snapshot";
 constexpr std::string_view AutosaveExtension = ".autosave";
 constexpr std::string_view TempPrefix = ".tmp-";
+// The highest id given, so that the id of a map that was removed (an autosave removed on a save)
+// is never given to another; its lock is the history's lock.
+constexpr std::string_view LastIdFile = "last-id";
+// Ids have at most 18 digits; a file claiming a higher one is not a snapshot of ours.
+constexpr std::uint64_t MaxId = 999'999'999'999'999'999ull;
 
 std::string SystemError(int error) {
     return std::strerror(error);
@@ -99,8 +106,9 @@ namespace {
 // Names and checksums
 //
 // A snapshot's name says all that finding, ordering, pruning and comparing need, so none of
-// them reads a file: "<sequence>-<folder hash>-<content hash>.snapshot" (or ".autosave"), the
-// sequence 10 decimal digits counting up, the hashes 16 hex digits.
+// them reads a file: "<id>-<folder hash>-<content hash>.snapshot" (or ".autosave"), the id at
+// least 10 decimal digits counting up, the hashes 16 hex digits. Only names in exactly this
+// form are ours: everything else in the folder is left alone.
 
 std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash = 14695981039346656037ull) {
     for (const char c : bytes) {
@@ -116,7 +124,7 @@ std::uint64_t ContentHash(std::string_view inf, std::string_view nlr) {
 }
 
 struct TName {
-    std::uint64_t Sequence = 0;
+    std::uint64_t Id = 0;
     std::uint64_t FolderHash = 0;
     std::uint64_t ContentHash = 0;
     bool Autosave = false;
@@ -130,10 +138,9 @@ std::string Hex16(std::uint64_t value) {
 }
 
 std::string FormatName(const TName& name) {
-    char sequence[21];
-    std::snprintf(sequence, sizeof sequence, "%010llu",
-                  static_cast<unsigned long long>(name.Sequence));
-    std::string file = sequence;
+    char id[24];
+    std::snprintf(id, sizeof id, "%010llu", static_cast<unsigned long long>(name.Id));
+    std::string file = id;
     file += "-" + Hex16(name.FolderHash) + "-" + Hex16(name.ContentHash);
     file += name.Autosave ? AutosaveExtension : SnapshotExtension;
     return file;
@@ -158,31 +165,42 @@ bool ParseDigits(std::string_view text, int base, std::uint64_t& value) {
 
 std::optional<TName> ParseName(std::string_view file) {
     TName name;
-    if (file.ends_with(SnapshotExtension)) {
-        file.remove_suffix(SnapshotExtension.size());
-    } else if (file.ends_with(AutosaveExtension)) {
-        file.remove_suffix(AutosaveExtension.size());
+    std::string_view stem = file;
+    if (stem.ends_with(SnapshotExtension)) {
+        stem.remove_suffix(SnapshotExtension.size());
+    } else if (stem.ends_with(AutosaveExtension)) {
+        stem.remove_suffix(AutosaveExtension.size());
         name.Autosave = true;
     } else {
         return std::nullopt;
     }
-    if (file.size() != 10 + 1 + 16 + 1 + 16 || file[10] != '-' || file[27] != '-' ||
-        !ParseDigits(file.substr(0, 10), 10, name.Sequence) ||
-        !ParseDigits(file.substr(11, 16), 16, name.FolderHash) ||
-        !ParseDigits(file.substr(28, 16), 16, name.ContentHash)) {
+    const std::size_t idDigits = stem.find('-');
+    if (idDigits < 10 || idDigits > 18 || stem.size() != idDigits + 1 + 16 + 1 + 16 ||
+        stem[idDigits + 17] != '-' || !ParseDigits(stem.substr(0, idDigits), 10, name.Id) ||
+        !ParseDigits(stem.substr(idDigits + 1, 16), 16, name.FolderHash) ||
+        !ParseDigits(stem.substr(idDigits + 18, 16), 16, name.ContentHash) || name.Id == 0) {
         return std::nullopt;
     }
-    name.File = FormatName(name);
+    // One id, one spelling, as FormatName writes it: "00000000012-..." is not ours, so no two
+    // names share an id by their zeros.
+    if (idDigits > 10 && stem.front() == '0') {
+        return std::nullopt;
+    }
+    name.File = file;
     return name;
 }
 
 // The snapshots in the folder, newest first; an unreadable folder gives an error number.
-std::vector<TName> ScanNames(const std::filesystem::path& folder, int& error) {
+std::vector<TName> ScanNames(int folderFd, int& error) {
     std::vector<TName> names;
     error = 0;
-    DIR* directory = ::opendir(folder.c_str());
+    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* directory = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!directory) {
         error = errno;
+        if (listFd >= 0) {
+            ::close(listFd);
+        }
         return names;
     }
     while (const dirent* entry = ::readdir(directory)) {
@@ -191,8 +209,9 @@ std::vector<TName> ScanNames(const std::filesystem::path& folder, int& error) {
         }
     }
     ::closedir(directory);
-    std::sort(names.begin(), names.end(),
-              [](const TName& a, const TName& b) { return a.Sequence > b.Sequence; });
+    std::sort(names.begin(), names.end(), [](const TName& a, const TName& b) {
+        return a.Id != b.Id ? a.Id > b.Id : a.File < b.File;
+    });
     return names;
 }
 
@@ -241,10 +260,93 @@ std::optional<std::string> UnescapeLine(std::string_view text) {
     return plain;
 }
 
+// The length of the UTF-8 sequence at the start of `text` (1-4), or 0 when none starts there:
+// no overlong forms, no surrogates, nothing above U+10FFFF.
+std::size_t Utf8Length(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xbf;
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        low = lead == 0xe0 ? 0xa0 : 0x80;
+        high = lead == 0xed ? 0x9f : 0xbf;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xbf) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+} // namespace
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8Length(text.substr(i));
+        if (length == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::string PrintableText(std::string_view text) {
+    std::string printable;
+    printable.reserve(text.size());
+    const auto escape = [&](std::string_view bytes) {
+        for (const char c : bytes) {
+            char code[5];
+            std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(c));
+            printable += code;
+        }
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8Length(text.substr(i));
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const bool c1 =
+            length == 2 && lead == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0;
+        if (length == 0) {
+            escape(text.substr(i, 1));
+            ++i;
+            continue;
+        }
+        if (text[i] == '\\') {
+            printable += "\\\\";
+        } else if (lead < 32 || lead == 127 || c1) {
+            escape(text.substr(i, length));
+        } else {
+            printable += text.substr(i, length);
+        }
+        i += length;
+    }
+    return printable;
+}
+
+namespace {
+
 std::string IsoTime(std::int64_t timeMs) {
     const std::time_t seconds = static_cast<std::time_t>(timeMs / 1000);
     std::tm utc{};
-    ::gmtime_r(&seconds, &utc);
+    if (!::gmtime_r(&seconds, &utc)) {
+        return "?";
+    }
     char text[96];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
@@ -252,18 +354,31 @@ std::string IsoTime(std::int64_t timeMs) {
     return text;
 }
 
-// What a listing shows of a pair: its size, when "Map0.inf" holds a loadable one, and the
-// number of non-zero codes among its cells.
-void DescribePair(std::string_view inf, std::string_view nlr, int& width, int& height,
-                  int& objects) {
-    width = height = objects = 0;
+std::string_view MissingFileName(TMissingFile missing) {
+    switch (missing) {
+    case TMissingFile::Inf:
+        return MapInfName;
+    case TMissingFile::Nlr:
+        return MapNlrName;
+    case TMissingFile::None:
+        break;
+    }
+    return {};
+}
+
+// What a listing shows of a pair: its size, when the pair is one the editor loads, and the
+// number of non-zero codes among its cells; otherwise why it does not load.
+void DescribePair(std::string_view inf, std::string_view nlr, TSnapshotInfo& info) {
+    info.Width = info.Height = info.Objects = 0;
+    info.Unloadable.clear();
     const TMapLoadResult map = ParseMapPair(inf, nlr);
     if (!map.Map) {
+        info.Unloadable = map.Message.empty() ? std::string("not a map") : map.Message;
         return;
     }
-    width = map.Map->Width;
-    height = map.Map->Height;
-    objects = static_cast<int>(
+    info.Width = map.Map->Width;
+    info.Height = map.Map->Height;
+    info.Objects = static_cast<int>(
         std::count_if(map.Map->Codes.begin(), map.Map->Codes.end(), [](auto c) { return c != 0; }));
 }
 
@@ -281,6 +396,9 @@ std::string EncodeSnapshot(const TSnapshotInfo& info, std::string_view inf, std:
     text += EscapeLine(info.Folder);
     text += "\nsize " + std::to_string(info.Width) + " " + std::to_string(info.Height);
     text += "\nobjects " + std::to_string(info.Objects);
+    if (!info.Missing.empty()) {
+        text += "\nmissing " + info.Missing;
+    }
     text += "\ninf " + std::to_string(inf.size());
     text += "\nnlr " + std::to_string(nlr.size());
     text += "\nchecksum " + Hex16(ContentHash(inf, nlr));
@@ -303,49 +421,57 @@ bool ParseInt(std::string_view text, std::int64_t& value) {
     return true;
 }
 
-// Reads a whole snapshot back; false when it is not one, or not whole.
-bool DecodeSnapshot(std::string_view bytes, TSnapshotInfo& info, std::string& inf,
-                    std::string& nlr) {
+// Reads a whole snapshot back. Returns "" when it is one, or why not; the record's fields read
+// before the fault stay in `info`, so a damaged snapshot can still say whose it was.
+std::string DecodeSnapshot(std::string_view bytes, TSnapshotInfo& info, std::string& inf,
+                           std::string& nlr) {
     const std::size_t end = bytes.find("\n\n");
-    if (end == std::string_view::npos) {
-        return false;
+    if (!bytes.starts_with(std::string(Magic) + "\n") || end == std::string_view::npos) {
+        return "not a snapshot";
     }
-    std::string_view header = bytes.substr(0, end + 1);
+    std::string_view header = bytes.substr(Magic.size() + 1, end - Magic.size());
     const std::string_view body = bytes.substr(end + 2);
     std::int64_t infBytes = -1;
     std::int64_t nlrBytes = -1;
     std::uint64_t checksum = 0;
-    bool first = true;
+    std::string fault;
     while (!header.empty()) {
         const std::size_t lineEnd = header.find('\n');
         const std::string_view line = header.substr(0, lineEnd);
         header.remove_prefix(lineEnd + 1);
-        if (first) {
-            if (line != Magic) {
-                return false;
-            }
-            first = false;
-            continue;
-        }
         const std::size_t space = line.find(' ');
         const std::string_view key = line.substr(0, space);
         const std::string_view value =
             space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
         std::int64_t number = 0;
         if (key == "time") {
-            const std::size_t gap = value.find(' ');
-            if (!ParseInt(value.substr(0, gap), info.TimeMs)) {
-                return false;
+            if (!ParseInt(value.substr(0, value.find(' ')), info.TimeMs) || info.TimeMs < 0) {
+                fault = "a record that cannot be read";
+                info.TimeMs = 0;
+            } else {
+                info.Time = IsoTime(info.TimeMs);
             }
-            info.Time = IsoTime(info.TimeMs);
         } else if (key == "reason") {
-            info.Reason = value;
+            // Only our own reasons: the text goes to a terminal as it is.
+            for (const TSnapshotReason reason :
+                 {TSnapshotReason::Overwritten, TSnapshotReason::Discarded,
+                  TSnapshotReason::Autosave}) {
+                if (value == SnapshotReasonName(reason)) {
+                    info.Reason = value;
+                }
+            }
+            if (info.Reason.empty()) {
+                fault = "a record that cannot be read";
+            }
         } else if (key == "folder") {
             std::optional<std::string> folder = UnescapeLine(value);
-            if (!folder) {
-                return false;
+            if (folder) {
+                info.Folder = std::move(*folder);
+            } else {
+                fault = "a record that cannot be read";
             }
-            info.Folder = std::move(*folder);
+        } else if (key == "missing" && (value == MapInfName || value == MapNlrName)) {
+            info.Missing = value;
         } else if (key == "inf" && ParseInt(value, number)) {
             infBytes = number;
         } else if (key == "nlr" && ParseInt(value, number)) {
@@ -354,35 +480,44 @@ bool DecodeSnapshot(std::string_view bytes, TSnapshotInfo& info, std::string& in
             ParseDigits(value, 16, checksum);
         }
     }
-    if (infBytes < 0 || nlrBytes < 0 ||
-        body.size() !=
-            static_cast<std::uint64_t>(infBytes) + static_cast<std::uint64_t>(nlrBytes)) {
-        return false;
+    if (!fault.empty()) {
+        return fault;
+    }
+    if (infBytes < 0 || nlrBytes < 0 || infBytes > static_cast<std::int64_t>(MaxKeptFileBytes) ||
+        nlrBytes > static_cast<std::int64_t>(MaxKeptFileBytes)) {
+        return "a record that cannot be read";
+    }
+    const auto length = static_cast<std::uint64_t>(infBytes) + static_cast<std::uint64_t>(nlrBytes);
+    if (body.size() < length) {
+        return "cut short";
+    }
+    if (body.size() > length) {
+        return "longer than its record says";
     }
     inf = body.substr(0, static_cast<std::size_t>(infBytes));
     nlr = body.substr(static_cast<std::size_t>(infBytes));
     if (ContentHash(inf, nlr) != checksum) {
-        return false;
+        return "its checksum does not match";
     }
     // Size and objects are worked out from the pair itself rather than trusted from the text.
-    DescribePair(inf, nlr, info.Width, info.Height, info.Objects);
-    return true;
+    DescribePair(inf, nlr, info);
+    return {};
 }
 
 // ---------------------------------------------------------------------------------------------
-// Files
+// Files and the folder
 
 using detail::TFd;
 
-// Reads a regular file of at most `limit` bytes. Never blocks on a FIFO or a device and never
-// follows a link at the last step when `noFollow` is set. `missing` tells a file that is not
-// there from one that cannot be read.
-bool ReadRegularFile(const std::filesystem::path& path, std::size_t limit, bool noFollow,
-                     std::string& bytes, bool& missing, int& error) {
+// Reads a regular file of at most `limit` bytes (relative to the folder `atFd`). Never blocks on
+// a FIFO or a device and never follows a link at the last step when `noFollow` is set.
+// `missing` tells a file that is not there from one that cannot be read.
+bool ReadRegularFileAt(int atFd, const char* path, std::size_t limit, bool noFollow,
+                       std::string& bytes, bool& missing, int& error) {
     bytes.clear();
     missing = false;
     error = 0;
-    TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (noFollow ? O_NOFOLLOW : 0)));
+    TFd fd(::openat(atFd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | (noFollow ? O_NOFOLLOW : 0)));
     if (fd.Get() < 0) {
         error = errno;
         missing = error == ENOENT;
@@ -415,15 +550,33 @@ bool ReadRegularFile(const std::filesystem::path& path, std::size_t limit, bool 
     return true;
 }
 
-bool ReadSnapshotFile(const std::filesystem::path& folder, const TName& name, TSnapshotInfo& info,
-                      std::string& inf, std::string& nlr) {
+bool ReadRegularFile(const std::filesystem::path& path, std::size_t limit, bool noFollow,
+                     std::string& bytes, bool& missing, int& error) {
+    return ReadRegularFileAt(AT_FDCWD, path.c_str(), limit, noFollow, bytes, missing, error);
+}
+
+// Reads the snapshot `name` of the open history folder. Returns "" when it is whole, or why it
+// is damaged.
+std::string ReadSnapshotFile(int folderFd, const TName& name, TSnapshotInfo& info, std::string& inf,
+                             std::string& nlr) {
+    info = TSnapshotInfo{};
+    info.Id = name.Id;
+    info.File = name.File;
     std::string bytes;
     bool missing = false;
     int error = 0;
-    if (!ReadRegularFile(folder / name.File, MaxSnapshotBytes, true, bytes, missing, error)) {
-        return false;
+    // One byte more than a snapshot may hold tells an oversized file from a whole one.
+    if (!ReadRegularFileAt(folderFd, name.File.c_str(), MaxSnapshotBytes + 1, true, bytes, missing,
+                           error)) {
+        if (error == EINVAL) {
+            return "not a regular file";
+        }
+        return error == ELOOP ? std::string("a symbolic link")
+                              : "cannot be read: " + SystemError(error);
     }
-    info.File = name.File;
+    if (bytes.size() > MaxSnapshotBytes) {
+        return "larger than a snapshot can be";
+    }
     return DecodeSnapshot(bytes, info, inf, nlr);
 }
 
@@ -437,17 +590,121 @@ bool MakeFolder(const std::filesystem::path& folder, std::string& message) {
     for (const std::filesystem::path& part : folder) {
         partial /= part;
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            message =
-                "cannot make the history folder " + folder.string() + ": " + SystemError(errno);
+            message = "cannot make the history folder " + PrintableText(folder.string()) + ": " +
+                      SystemError(errno);
             return false;
         }
     }
     if (!std::filesystem::is_directory(folder, error)) {
-        message = "cannot make the history folder " + folder.string() + ": " + SystemError(ENOTDIR);
+        message = "cannot make the history folder " + PrintableText(folder.string()) + ": " +
+                  SystemError(ENOTDIR);
         return false;
     }
     return true;
 }
+
+// Opens the history folder itself: never through a link, and only when it belongs to the
+// process's user and no one else may write it. `fd` is left closed on failure, with `message`
+// and the error number when the folder could not be opened at all (ENOENT: there is none).
+bool OpenPrivateFolder(const std::filesystem::path& folder, TFd& fd, int& error,
+                       std::string& message) {
+    error = 0;
+    const std::string shown = PrintableText(folder.string());
+    const std::string rule = "; the history must be a folder of your own with mode 0700";
+    fd.Reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        error = errno;
+        struct stat link {};
+        if ((error == ELOOP || error == ENOTDIR) && ::lstat(folder.c_str(), &link) == 0 &&
+            S_ISLNK(link.st_mode)) {
+            error = ELOOP; // refused, not missing
+            message = "the history folder " + shown + " is a symbolic link" + rule;
+        } else {
+            message = "cannot open the history folder " + shown + ": " + SystemError(error);
+        }
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        message = "cannot open the history folder " + shown + ": " + SystemError(errno);
+        fd.Close();
+        return false;
+    }
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    if (info.st_uid != ::geteuid()) {
+        message = "the history folder " + shown + " belongs to another user (uid " +
+                  std::to_string(info.st_uid) + ")" + rule;
+    } else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        message =
+            "the history folder " + shown + " may be written by others (mode " + mode + ")" + rule;
+    } else {
+        return true;
+    }
+    fd.Close();
+    return false;
+}
+
+// The history's lock and its count of ids, one small file: the id of a new snapshot is read,
+// advanced and its name linked under the lock, so two writers (threads or programs) never give
+// one id twice, and the count never goes back when the newest snapshot is removed. The lock is
+// held for microseconds: the snapshot's bytes are written and flushed before it is taken. A
+// holder that never lets go (a program stopped with the lock) costs a failed snapshot after two
+// seconds, never a save.
+class TIdLock {
+public:
+    explicit TIdLock(int folderFd)
+        : m_fd(::openat(folderFd, std::string(LastIdFile).c_str(),
+                        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600)) {
+        struct stat info {};
+        if (m_fd.Get() < 0 || ::fstat(m_fd.Get(), &info) != 0) {
+            m_problem = std::string(LastIdFile) + ": " + SystemError(errno);
+            return;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            m_problem = std::string(LastIdFile) + " is not a regular file";
+            return;
+        }
+        for (int attempt = 0; attempt < 2000; ++attempt) {
+            if (::flock(m_fd.Get(), LOCK_EX | LOCK_NB) == 0 ||
+                (errno != EWOULDBLOCK && errno != EINTR)) {
+                return; // held, or a file system without locks: go on as one writer would
+            }
+            ::usleep(1000);
+        }
+        m_problem = "another program holds its lock";
+    }
+    TIdLock(const TIdLock&) = delete;
+    TIdLock& operator=(const TIdLock&) = delete;
+    ~TIdLock() = default; // closing the file lets the lock go
+
+    // "" when the lock is held; otherwise why not.
+    const std::string& Problem() const { return m_problem; }
+
+    // The highest id given (0 when none is recorded or the record is not a number).
+    std::uint64_t Last() const {
+        char text[32];
+        const ssize_t got = ::pread(m_fd.Get(), text, sizeof text, 0);
+        std::uint64_t last = 0;
+        if (got <= 1 || got - 1 > 18 || text[got - 1] != '\n' ||
+            !ParseDigits(std::string_view(text, static_cast<std::size_t>(got - 1)), 10, last)) {
+            return 0;
+        }
+        return last;
+    }
+
+    void Record(std::uint64_t id) const {
+        const std::string text = std::to_string(id) + "\n";
+        if (::pwrite(m_fd.Get(), text.data(), text.size(), 0) ==
+            static_cast<ssize_t>(text.size())) {
+            static_cast<void>(::ftruncate(m_fd.Get(), static_cast<off_t>(text.size())));
+        }
+    }
+
+private:
+    TFd m_fd;
+    std::string m_problem;
+};
 
 } // namespace
 
@@ -532,7 +789,7 @@ private:
     }
 
     void SyncNow() {
-        TFd fd(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        TFd fd(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (fd.Get() >= 0) {
             m_fsync(fd.Get());
         }
@@ -605,13 +862,13 @@ THistoryResult THistory::TakeSnapshotLater(TSnapshotReason reason,
         const std::filesystem::path folder = AbsoluteWorkingFolder(workingFolder);
         const std::chrono::system_clock::time_point time = m_clock();
         auto job = [this, reason, folder, time, inf, nlr] {
-            THistoryResult result = Store(reason, folder, *inf, *nlr, time);
+            THistoryResult result = Store(reason, folder, *inf, *nlr, TMissingFile::None, time);
             if (!result.Ok) {
                 m_worker->AddFailure(std::move(result.Message));
             }
         };
         if (!m_worker->Post(job)) {
-            return Store(reason, folder, *inf, *nlr, time);
+            return Store(reason, folder, *inf, *nlr, TMissingFile::None, time);
         }
         return THistoryResult::Kept();
     } catch (const std::exception& error) {
@@ -634,15 +891,20 @@ THistoryResult THistory::TakeSnapshot(TSnapshotReason reason,
 
 namespace {
 
-// Writes `bytes` to a new temporary file in `folder`, flushes it and links it as `file`; false
-// with errno's message. EEXIST means the name was taken by another writer meanwhile.
-bool WriteSnapshotFile(const std::filesystem::path& folder, const std::string& file,
-                       std::string_view bytes, const TFileIo& io, int& error) {
-    std::string temp = (folder / (std::string(TempPrefix) + "XXXXXX")).string();
-    TFd fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.Get() < 0) {
-        error = errno;
-        return false;
+// Writes `bytes` to a new temporary file in the folder and flushes it; its name goes to `temp`.
+// False with an error number.
+bool WriteTemporary(int folderFd, std::string_view bytes, const TFileIo& io, std::string& temp,
+                    int& error) {
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    TFd fd;
+    for (int attempt = 0; fd.Get() < 0; ++attempt) {
+        temp = std::string(TempPrefix) + Hex16(random());
+        fd.Reset(::openat(folderFd, temp.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.Get() < 0 && (errno != EEXIST || attempt >= 100)) {
+            error = errno;
+            return false;
+        }
     }
     std::size_t done = 0;
     bool ok = true;
@@ -666,30 +928,31 @@ bool WriteSnapshotFile(const std::filesystem::path& folder, const std::string& f
         error = errno;
         ok = false;
     }
-    // A link, not a rename: it never replaces a snapshot another writer named the same.
-    if (ok && ::link(temp.c_str(), (folder / file).c_str()) != 0) {
-        error = errno;
-        ok = false;
+    if (!ok) {
+        ::unlinkat(folderFd, temp.c_str(), 0);
     }
-    ::unlink(temp.c_str());
     return ok;
 }
 
 // Whether the kept snapshot `name` holds exactly this folder and pair.
-bool SameSnapshot(const std::filesystem::path& history, const TName& name,
-                  const std::string& folder, std::string_view inf, std::string_view nlr) {
+bool SameSnapshot(int folderFd, const TName& name, const std::string& folder, std::string_view inf,
+                  std::string_view nlr) {
     TSnapshotInfo info;
     std::string keptInf;
     std::string keptNlr;
-    return ReadSnapshotFile(history, name, info, keptInf, keptNlr) && info.Folder == folder &&
-           keptInf == inf && keptNlr == nlr;
+    return ReadSnapshotFile(folderFd, name, info, keptInf, keptNlr).empty() &&
+           info.Folder == folder && keptInf == inf && keptNlr == nlr;
 }
 
 // Removes what a crash or a full disk left: temporary files older than ten minutes (younger
 // ones may be another editor's snapshot being written).
-void RemoveStaleTemporaries(const std::filesystem::path& folder) {
-    DIR* directory = ::opendir(folder.c_str());
+void RemoveStaleTemporaries(int folderFd) {
+    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* directory = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!directory) {
+        if (listFd >= 0) {
+            ::close(listFd);
+        }
         return;
     }
     const std::time_t now = std::time(nullptr);
@@ -697,9 +960,9 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder) {
         const std::string_view file = entry->d_name;
         struct stat info {};
         if (file.starts_with(TempPrefix) &&
-            ::fstatat(::dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(info.st_mode) && now - info.st_mtime > 600) {
-            ::unlinkat(::dirfd(directory), entry->d_name, 0);
+            ::unlinkat(folderFd, entry->d_name, 0);
         }
     }
     ::closedir(directory);
@@ -709,20 +972,25 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder) {
 
 THistoryResult THistory::TakeSnapshotOfPair(TSnapshotReason reason,
                                             const std::filesystem::path& workingFolder,
-                                            std::string_view inf, std::string_view nlr) {
-    return Store(reason, workingFolder, inf, nlr, m_clock());
+                                            std::string_view inf, std::string_view nlr,
+                                            TMissingFile missing) {
+    return Store(reason, workingFolder, inf, nlr, missing, m_clock());
 }
 
 THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::path& workingFolder,
-                               std::string_view inf, std::string_view nlr,
+                               std::string_view inf, std::string_view nlr, TMissingFile missing,
                                std::chrono::system_clock::time_point now) {
     // Runs on the caller's thread or the worker's: it keeps no state of its own, and two writers
-    // (threads or editors) never take the same name.
+    // (threads or editors) never take the same id.
     try {
         std::string message;
-        if (!MakeFolder(m_folder, message)) {
+        TFd folderFd;
+        int openError = 0;
+        if (!MakeFolder(m_folder, message) ||
+            !OpenPrivateFolder(m_folder, folderFd, openError, message)) {
             return THistoryResult::Failure(message);
         }
+        const std::string shownFolder = PrintableText(m_folder.string());
         const std::string folder = AbsoluteWorkingFolder(workingFolder).string();
         const bool autosave = reason == TSnapshotReason::Autosave;
         TName name;
@@ -731,28 +999,20 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
         name.Autosave = autosave;
 
         int error = 0;
-        const std::vector<TName> names = ScanNames(m_folder, error);
+        std::vector<TName> names = ScanNames(folderFd.Get(), error);
         if (error != 0) {
-            return THistoryResult::Failure("cannot read the history folder " + m_folder.string() +
-                                           ": " + SystemError(error));
+            return THistoryResult::Failure("cannot read the history folder " + shownFolder + ": " +
+                                           SystemError(error));
         }
         // The newest snapshot of the same kind from the same folder: the one this one would only
         // repeat. Autosaves are compared with the folder's autosave, others with the others.
-        std::vector<TName> olderAutosaves;
-        bool compared = false;
         for (const TName& kept : names) {
-            if (kept.Autosave != autosave || kept.FolderHash != name.FolderHash) {
-                continue;
-            }
-            if (!compared) {
-                compared = true;
+            if (kept.Autosave == autosave && kept.FolderHash == name.FolderHash) {
                 if (kept.ContentHash == name.ContentHash &&
-                    SameSnapshot(m_folder, kept, folder, inf, nlr)) {
+                    SameSnapshot(folderFd.Get(), kept, folder, inf, nlr)) {
                     return THistoryResult::NothingNew();
                 }
-            }
-            if (autosave) {
-                olderAutosaves.push_back(kept);
+                break;
             }
         }
 
@@ -762,42 +1022,68 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
         info.Time = IsoTime(info.TimeMs);
         info.Reason = SnapshotReasonName(reason);
         info.Folder = folder;
-        DescribePair(inf, nlr, info.Width, info.Height, info.Objects);
-        const std::string bytes = EncodeSnapshot(info, inf, nlr);
+        info.Missing = MissingFileName(missing);
+        DescribePair(inf, nlr, info);
+        std::string temp;
+        if (!WriteTemporary(folderFd.Get(), EncodeSnapshot(info, inf, nlr), m_io, temp, error)) {
+            return THistoryResult::Failure("cannot write a snapshot into " + shownFolder + ": " +
+                                           SystemError(error));
+        }
 
-        name.Sequence = names.empty() ? 1 : names.front().Sequence + 1;
+        // The names read before the snapshot was written serve under the lock too: a writer that
+        // came in between is known by the count, and what it left for removal waits for the
+        // next snapshot.
+        const TIdLock lock(folderFd.Get());
+        if (!lock.Problem().empty()) {
+            ::unlinkat(folderFd.Get(), temp.c_str(), 0);
+            return THistoryResult::Failure("cannot write a snapshot into " + shownFolder + ": " +
+                                           lock.Problem());
+        }
+        name.Id = std::max(lock.Last(), names.empty() ? 0 : names.front().Id) + 1;
         for (int attempt = 0;; ++attempt) {
+            if (name.Id > MaxId) {
+                ::unlinkat(folderFd.Get(), temp.c_str(), 0);
+                return THistoryResult::Failure("cannot write a snapshot into " + shownFolder +
+                                               ": no id is left after the highest one there");
+            }
             name.File = FormatName(name);
-            if (WriteSnapshotFile(m_folder, name.File, bytes, m_io, error)) {
+            // A link, not a rename: it never replaces a file of that name.
+            if (::linkat(folderFd.Get(), temp.c_str(), folderFd.Get(), name.File.c_str(), 0) == 0) {
                 break;
             }
-            if (error != EEXIST || attempt >= 100) {
-                return THistoryResult::Failure("cannot write a snapshot into " + m_folder.string() +
+            if (errno != EEXIST || attempt >= 100) {
+                error = errno;
+                ::unlinkat(folderFd.Get(), temp.c_str(), 0);
+                return THistoryResult::Failure("cannot write a snapshot into " + shownFolder +
                                                ": " + SystemError(error));
             }
-            ++name.Sequence; // another editor took this number meanwhile
+            ++name.Id; // a file of ours outside the lock's reach took this name
         }
+        ::unlinkat(folderFd.Get(), temp.c_str(), 0);
+        lock.Record(name.Id);
         m_worker->RequestFolderSync();
 
         // The folder's earlier autosave goes once the new one is whole; a name whose folder
         // hash only collides with ours belongs to another folder and stays.
-        for (const TName& old : olderAutosaves) {
-            TSnapshotInfo oldInfo;
-            std::string oldInf;
-            std::string oldNlr;
-            if (!ReadSnapshotFile(m_folder, old, oldInfo, oldInf, oldNlr) ||
-                oldInfo.Folder == folder) {
-                ::unlink((m_folder / old.File).c_str());
+        if (autosave) {
+            for (const TName& old : names) {
+                TSnapshotInfo oldInfo;
+                std::string oldInf;
+                std::string oldNlr;
+                if (old.Autosave && old.FolderHash == name.FolderHash &&
+                    (!ReadSnapshotFile(folderFd.Get(), old, oldInfo, oldInf, oldNlr).empty() ||
+                     oldInfo.Folder == folder)) {
+                    ::unlinkat(folderFd.Get(), old.File.c_str(), 0);
+                }
             }
-        }
-        if (!autosave) {
+        } else {
             int kept = 1;
             for (const TName& old : names) {
                 if (!old.Autosave && ++kept > MaxSnapshots) {
-                    ::unlink((m_folder / old.File).c_str());
+                    ::unlinkat(folderFd.Get(), old.File.c_str(), 0);
                 }
             }
-            RemoveStaleTemporaries(m_folder);
+            RemoveStaleTemporaries(folderFd.Get());
         }
         return THistoryResult::Kept();
     } catch (const std::exception& error) {
@@ -811,14 +1097,26 @@ THistoryResult THistory::RemoveAutosave(const std::filesystem::path& workingFold
     try {
         const std::string folder = AbsoluteWorkingFolder(workingFolder).string();
         const std::uint64_t folderHash = Fnv1a(folder);
-        int error = 0;
-        const std::vector<TName> names = ScanNames(m_folder, error);
-        if (error == ENOENT || error == ENOTDIR) {
-            return THistoryResult::NothingNew(); // no history folder: no autosave either
+        TFd folderFd;
+        int openError = 0;
+        std::string message;
+        if (!OpenPrivateFolder(m_folder, folderFd, openError, message)) {
+            // No history folder (or a file where it would be made): no autosave either.
+            return openError == ENOENT || openError == ENOTDIR ? THistoryResult::NothingNew()
+                                                               : THistoryResult::Failure(message);
         }
+        const TIdLock lock(folderFd.Get());
+        if (!lock.Problem().empty()) {
+            return THistoryResult::Failure("cannot remove the autosave from " +
+                                           PrintableText(m_folder.string()) + ": " +
+                                           lock.Problem());
+        }
+        int error = 0;
+        const std::vector<TName> names = ScanNames(folderFd.Get(), error);
         if (error != 0) {
-            return THistoryResult::Failure("cannot read the history folder " + m_folder.string() +
-                                           ": " + SystemError(error));
+            return THistoryResult::Failure("cannot read the history folder " +
+                                           PrintableText(m_folder.string()) + ": " +
+                                           SystemError(error));
         }
         THistoryResult result = THistoryResult::NothingNew();
         for (const TName& name : names) {
@@ -828,13 +1126,14 @@ THistoryResult THistory::RemoveAutosave(const std::filesystem::path& workingFold
             TSnapshotInfo info;
             std::string inf;
             std::string nlr;
-            if (ReadSnapshotFile(m_folder, name, info, inf, nlr) && info.Folder != folder) {
+            if (ReadSnapshotFile(folderFd.Get(), name, info, inf, nlr).empty() &&
+                info.Folder != folder) {
                 continue;
             }
-            if (::unlink((m_folder / name.File).c_str()) != 0 && errno != ENOENT) {
+            if (::unlinkat(folderFd.Get(), name.File.c_str(), 0) != 0 && errno != ENOENT) {
                 result = THistoryResult::Failure("cannot remove the autosave " +
-                                                 (m_folder / name.File).string() + ": " +
-                                                 SystemError(errno));
+                                                 PrintableText((m_folder / name.File).string()) +
+                                                 ": " + SystemError(errno));
             } else if (result.Ok) {
                 result = THistoryResult::Kept();
             }
@@ -849,25 +1148,30 @@ TSnapshotList THistory::List() const {
     m_worker->Wait();
     TSnapshotList list;
     try {
-        int error = 0;
-        const std::vector<TName> names = ScanNames(m_folder, error);
-        if (error == ENOENT) {
-            return list; // nothing kept yet
+        TFd folderFd;
+        int openError = 0;
+        if (!OpenPrivateFolder(m_folder, folderFd, openError, list.Message)) {
+            if (openError == ENOENT) {
+                list.Message.clear(); // nothing kept yet
+            } else {
+                list.Ok = false;
+            }
+            return list;
         }
+        int error = 0;
+        const std::vector<TName> names = ScanNames(folderFd.Get(), error);
         if (error != 0) {
             list.Ok = false;
-            list.Message =
-                "cannot read the history folder " + m_folder.string() + ": " + SystemError(error);
+            list.Message = "cannot read the history folder " + PrintableText(m_folder.string()) +
+                           ": " + SystemError(error);
             return list;
         }
         for (const TName& name : names) {
             TSnapshotInfo info;
             std::string inf;
             std::string nlr;
-            if (ReadSnapshotFile(m_folder, name, info, inf, nlr)) {
-                info.Number = static_cast<int>(list.Snapshots.size()) + 1;
-                list.Snapshots.push_back(std::move(info));
-            }
+            info.Damaged = ReadSnapshotFile(folderFd.Get(), name, info, inf, nlr);
+            list.Snapshots.push_back(std::move(info));
         }
     } catch (const std::exception& error) {
         list.Ok = false;
@@ -876,28 +1180,51 @@ TSnapshotList THistory::List() const {
     return list;
 }
 
-TSnapshotContents THistory::Read(int number) const {
+TSnapshotContents THistory::Read(std::uint64_t id) const {
+    m_worker->Wait();
     TSnapshotContents contents;
-    TSnapshotList list = List();
-    if (!list.Ok) {
-        contents.Message = list.Message;
-        return contents;
+    try {
+        TFd folderFd;
+        int openError = 0;
+        std::string message;
+        if (!OpenPrivateFolder(m_folder, folderFd, openError, message)) {
+            contents.Message = openError == ENOENT ? "no map with id " + std::to_string(id) +
+                                                         " in the history (nothing is kept yet)"
+                                                   : message;
+            return contents;
+        }
+        int error = 0;
+        const std::vector<TName> names = ScanNames(folderFd.Get(), error);
+        if (error != 0) {
+            contents.Message = "cannot read the history folder " +
+                               PrintableText(m_folder.string()) + ": " + SystemError(error);
+            return contents;
+        }
+        const auto first = std::find_if(names.begin(), names.end(),
+                                        [id](const TName& name) { return name.Id == id; });
+        if (first == names.end()) {
+            contents.Message = "no map with id " + std::to_string(id) + " in the history";
+            return contents;
+        }
+        if (std::next(first) != names.end() && std::next(first)->Id == id) {
+            // Only files put there by hand share an id; which one was meant cannot be told.
+            contents.Message = "more than one file in the history has id " + std::to_string(id);
+            return contents;
+        }
+        TSnapshotInfo info;
+        const std::string damage =
+            ReadSnapshotFile(folderFd.Get(), *first, info, contents.Inf, contents.Nlr);
+        if (!damage.empty()) {
+            contents.Message = "the map with id " + std::to_string(id) + " is damaged: " + damage;
+            contents.Inf.clear();
+            contents.Nlr.clear();
+            return contents;
+        }
+        contents.Map = ParseMapPair(contents.Inf, contents.Nlr);
+        contents.Info = std::move(info);
+    } catch (const std::exception& error) {
+        contents.Message = std::string("cannot read the history: ") + error.what();
     }
-    if (number < 1 || number > static_cast<int>(list.Snapshots.size())) {
-        contents.Message = "no snapshot " + std::to_string(number) + " in the history (" +
-                           std::to_string(list.Snapshots.size()) + " kept)";
-        return contents;
-    }
-    const TSnapshotInfo& wanted = list.Snapshots[static_cast<std::size_t>(number) - 1];
-    std::optional<TName> name = ParseName(wanted.File);
-    TSnapshotInfo info;
-    if (!name || !ReadSnapshotFile(m_folder, *name, info, contents.Inf, contents.Nlr)) {
-        contents.Message = "snapshot " + std::to_string(number) + " can no longer be read";
-        return contents;
-    }
-    info.Number = number;
-    contents.Map = ParseMapPair(contents.Inf, contents.Nlr);
-    contents.Info = std::move(info);
     return contents;
 }
 

@@ -19,9 +19,12 @@
 // two files' lengths and a checksum), a blank line, then the bytes of "Map0.inf" and
 // "Map0.nlr" as the game reads them. It is written under a temporary name, flushed with one
 // fsync and only then linked under its own name, so a half-written snapshot never has a name a
-// listing reads; the checksum catches what a disk does wrong anyway. The folder itself is
-// flushed by a thread of the history's own a few milliseconds later, so the caller waits for one
-// flush only; TakeSnapshotLater hands the whole writing to that thread.
+// listing reads; the checksum catches what a disk does wrong anyway. The name begins with the
+// snapshot's id, given under the folder's lock from a count that never goes back, so an id names
+// one map for as long as it is kept. A snapshot that cannot be read back is listed as damaged,
+// never passed over. The folder itself is flushed by a thread of the history's own a few
+// milliseconds later, so the caller waits for one flush only; TakeSnapshotLater hands the whole
+// writing to that thread.
 //
 // Sections: where the history lives - results and records - the history - saving
 
@@ -58,23 +61,31 @@ struct THistoryResult {
     }
 };
 
+// Which file of the pair was not there when the pair was kept.
+enum class TMissingFile { None, Inf, Nlr };
+
 // One snapshot as a listing shows it, in plain fields a JSON writer takes as they are.
 struct TSnapshotInfo {
-    int Number = 0;          // 1 = the newest
+    // Given when the map is kept and never changed or given again while the history holds it:
+    // listings and restores name a map by it, whatever is kept or removed meanwhile.
+    std::uint64_t Id = 0;
     std::int64_t TimeMs = 0; // milliseconds since 1970-01-01 UTC
     std::string Time;        // the same as ISO 8601 in UTC: "2026-12-16T06:49:45.123Z"
     std::string Reason;      // SnapshotReasonName
-    std::string Folder;      // the working folder's absolute path
+    std::string Folder;      // the working folder's absolute path, as bytes ("" when unknown)
     int Width = 0;           // 0 x 0 when the pair holds no valid size
     int Height = 0;
-    int Objects = 0;  // cells whose code is not 0
-    std::string File; // the snapshot's file name in the history folder
+    int Objects = 0;        // cells whose code is not 0
+    std::string Missing;    // "Map0.inf" or "Map0.nlr" when that file was not there, else ""
+    std::string Unloadable; // why the editor cannot load the pair ("" when it can)
+    std::string Damaged;    // why the snapshot file cannot be read back ("" when it is whole)
+    std::string File;       // the snapshot's file name in the history folder
 };
 
 struct TSnapshotList {
     bool Ok = true;
     std::string Message;
-    std::vector<TSnapshotInfo> Snapshots; // newest first
+    std::vector<TSnapshotInfo> Snapshots; // newest first, damaged ones among them
 };
 
 struct TSnapshotContents {
@@ -86,6 +97,12 @@ struct TSnapshotContents {
     TMapLoadResult Map;
 };
 
+// A file or folder name as one line of a terminal shows it safely: backslashes, control
+// characters (C0 and C1, so no escape code reaches the terminal) and bytes that are not UTF-8
+// are written as "\\" and "\xNN"; everything else stays as it is.
+std::string PrintableText(std::string_view text);
+bool IsUtf8(std::string_view text);
+
 // ---------------------------------------------------------------------------------------------
 // The history
 
@@ -94,9 +111,11 @@ public:
     using TClock = std::function<std::chrono::system_clock::time_point()>;
     static constexpr int MaxSnapshots = 200; // autosaves aside
 
-    // `folder` is made (mode 0700) when the first snapshot is written. The clock gives the time
-    // of each record; `io` is the file system's write and flush, swapped for failing ones in
-    // tests.
+    // `folder` is made (mode 0700) when the first snapshot is written. It is used only when it
+    // is a folder (not a link) of the process's own user that no one else may write: anyone who
+    // could put files there could hand the user a map of their choosing on the next restore.
+    // The clock gives the time of each record; `io` is the file system's write and flush,
+    // swapped for failing ones in tests.
     explicit THistory(std::filesystem::path folder, TClock clock = SystemClock,
                       const TFileIo& io = TFileIo::System());
     ~THistory(); // finishes the background writing first
@@ -110,10 +129,12 @@ public:
     // the folder's previous autosave.
     THistoryResult TakeSnapshot(TSnapshotReason reason, const std::filesystem::path& workingFolder,
                                 int width, int height, const TMapGrid<std::uint16_t>& codes);
-    // The same for a pair already in bytes (a pair read from disk, valid or not).
+    // The same for a pair already in bytes (a pair read from disk, valid or not); `missing`
+    // tells which file was not there (its bytes are then "").
     THistoryResult TakeSnapshotOfPair(TSnapshotReason reason,
                                       const std::filesystem::path& workingFolder,
-                                      std::string_view inf, std::string_view nlr);
+                                      std::string_view inf, std::string_view nlr,
+                                      TMissingFile missing = TMissingFile::None);
     // The same as TakeSnapshot, written by a thread of the history's own: the map is encoded now
     // (well under a millisecond for a full map) and the call returns before the disk is waited
     // for. Stored then only means handed over; a failure is collected for TakeFailures, and
@@ -127,10 +148,10 @@ public:
     // Removes the autosave of `workingFolder`: its map has been saved.
     THistoryResult RemoveAutosave(const std::filesystem::path& workingFolder);
 
-    // Every snapshot, autosaves included, newest first.
+    // Every snapshot, autosaves and damaged ones included, newest first.
     TSnapshotList List() const;
-    // Snapshot `number` of List() (1 = the newest).
-    TSnapshotContents Read(int number) const;
+    // The snapshot of that id.
+    TSnapshotContents Read(std::uint64_t id) const;
 
     // Waits until every snapshot handed over so far is written and its name is on disk.
     void Flush();
@@ -142,7 +163,7 @@ public:
 private:
     class TWorker;
     THistoryResult Store(TSnapshotReason reason, const std::filesystem::path& workingFolder,
-                         std::string_view inf, std::string_view nlr,
+                         std::string_view inf, std::string_view nlr, TMissingFile missing,
                          std::chrono::system_clock::time_point now);
 
     std::filesystem::path m_folder;

@@ -1,6 +1,7 @@
 #pragma once
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -28,6 +29,9 @@ std::string FolderName(const std::filesystem::path& dir);
 
 // The history's folder; when there is none, nullopt with the failure told and `status` set.
 std::optional<std::filesystem::path> HistoryFolderOrFail(int& status);
+
+// A kept map's time in the local time zone, to the second: "2026-12-16 09:14:02".
+std::string LocalTime(std::int64_t timeMs);
 
 // Each command file adds its subcommand.
 TCommand AddRenderCommand(CLI::App& app, const TToolOptions& options);

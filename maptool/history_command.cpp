@@ -1,9 +1,11 @@
-// maptool history [--json]: the maps the history keeps, newest first.
+// maptool history [--all] [--json]: the maps the history keeps for the folder (or for every
+// folder), newest first, each with the id restore takes.
 #include "map/history.h"
 #include "maptool/command.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -14,51 +16,91 @@ namespace mapedit::maptool {
 namespace {
 
 struct THistoryArgs {
+    bool All = false;
     bool Json = false;
 };
 
-// A snapshot's time in the local time zone, to the second: "2026-12-16 09:14:02".
-std::string LocalTime(std::int64_t timeMs) {
-    const std::time_t seconds = static_cast<std::time_t>(timeMs / 1000);
-    std::tm local{};
-    if (!::localtime_r(&seconds, &local)) {
-        return "?";
+// What the size and objects columns say of a map that is not a loadable pair.
+std::string PairNote(const TSnapshotInfo& info) {
+    if (!info.Damaged.empty()) {
+        return "damaged";
     }
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
+    if (!info.Missing.empty()) {
+        return info.Missing + " missing";
+    }
+    return "not a valid map";
 }
 
 std::string ListText(const std::vector<TSnapshotInfo>& snapshots) {
-    std::string text = "  #  time                 reason       size     objects  folder\n";
+    int idWidth = 2;
     for (const TSnapshotInfo& info : snapshots) {
-        char line[96];
-        const std::string size = std::to_string(info.Width) + "x" + std::to_string(info.Height);
-        std::snprintf(line, sizeof line, "%3d  %-19s  %-11s  %-7s  %7d  ", info.Number,
-                      LocalTime(info.TimeMs).c_str(), info.Reason.c_str(), size.c_str(),
-                      info.Objects);
-        text += line + info.Folder + "\n";
+        idWidth = std::max(idWidth, static_cast<int>(std::to_string(info.Id).size()));
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "%*s  %-19s  %-11s  %-7s  %7s  folder\n", idWidth, "id",
+                  "time", "reason", "size", "objects");
+    std::string text = line;
+    for (const TSnapshotInfo& info : snapshots) {
+        const std::string time = info.Time.empty() ? "?" : LocalTime(info.TimeMs);
+        const std::string reason = info.Reason.empty() ? "?" : info.Reason;
+        if (info.Damaged.empty() && info.Unloadable.empty()) {
+            const std::string size = std::to_string(info.Width) + "x" + std::to_string(info.Height);
+            std::snprintf(line, sizeof line, "%*llu  %-19s  %-11s  %-7s  %7d  ", idWidth,
+                          static_cast<unsigned long long>(info.Id), time.c_str(), reason.c_str(),
+                          size.c_str(), info.Objects);
+        } else {
+            std::snprintf(line, sizeof line, "%*llu  %-19s  %-11s  %-16s  ", idWidth,
+                          static_cast<unsigned long long>(info.Id), time.c_str(), reason.c_str(),
+                          PairNote(info).c_str());
+        }
+        text += line;
+        text += info.Folder.empty() ? "?" : PrintableText(info.Folder);
+        if (!info.Damaged.empty()) {
+            text += " (" + info.Damaged + ")";
+        }
+        text += "\n";
     }
     return text;
 }
 
 std::string ListJson(const std::vector<TSnapshotInfo>& snapshots) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    const auto orNull = [](const std::string& text) {
+        return text.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(text);
+    };
     for (const TSnapshotInfo& info : snapshots) {
-        list.push_back({{"number", info.Number},
-                        {"time", info.Time},
+        // A folder name that is not UTF-8 cannot be a JSON string as it is: it comes escaped as
+        // the text listing shows it, and says so.
+        const bool escaped = !IsUtf8(info.Folder);
+        list.push_back({{"id", info.Id},
+                        {"time", orNull(info.Time)},
                         {"time_ms", info.TimeMs},
-                        {"reason", info.Reason},
+                        {"reason", orNull(info.Reason)},
                         {"width", info.Width},
                         {"height", info.Height},
                         {"objects", info.Objects},
-                        {"folder", info.Folder},
+                        {"folder", orNull(escaped ? PrintableText(info.Folder) : info.Folder)},
+                        {"folder_escaped", escaped},
+                        {"missing", orNull(info.Missing)},
+                        {"unloadable", orNull(info.Unloadable)},
+                        {"damaged", orNull(info.Damaged)},
                         {"file", info.File}});
     }
-    return list.dump(2) + "\n";
+    return list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 } // namespace
+
+std::string LocalTime(std::int64_t timeMs) {
+    const std::time_t seconds = static_cast<std::time_t>(timeMs / 1000);
+    std::tm local{};
+    if (!::localtime_r(&seconds, &local)) {
+        return "?";
+    }
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
 
 std::optional<std::filesystem::path> HistoryFolderOrFail(int& status) {
     std::string message;
@@ -69,11 +111,13 @@ std::optional<std::filesystem::path> HistoryFolderOrFail(int& status) {
     return folder;
 }
 
-TCommand AddHistoryCommand(CLI::App& app, const TToolOptions&) {
+TCommand AddHistoryCommand(CLI::App& app, const TToolOptions& options) {
     auto args = std::make_shared<THistoryArgs>();
-    CLI::App* sub = app.add_subcommand("history", "list the maps the history keeps, newest first");
+    CLI::App* sub =
+        app.add_subcommand("history", "list the maps kept for the folder, newest first");
+    sub->add_flag("--all", args->All, "list the maps of every folder");
     sub->add_flag("--json", args->Json, "print the same as JSON");
-    return {sub, [args] {
+    return {sub, [args, &options] {
                 int status = 0;
                 const std::optional<std::filesystem::path> folder = HistoryFolderOrFail(status);
                 if (!folder) {
@@ -83,12 +127,25 @@ TCommand AddHistoryCommand(CLI::App& app, const TToolOptions&) {
                 if (!list.Ok) {
                     return Fail(list.Message);
                 }
+                // A damaged snapshot whose folder cannot be read may be this folder's: it is
+                // shown with every folder's maps.
+                const std::string here = AbsoluteWorkingFolder(options.Dir).string();
+                std::vector<TSnapshotInfo> shown;
+                for (const TSnapshotInfo& info : list.Snapshots) {
+                    if (args->All || info.Folder == here || info.Folder.empty()) {
+                        shown.push_back(info);
+                    }
+                }
                 if (args->Json) {
-                    std::cout << ListJson(list.Snapshots);
+                    std::cout << ListJson(shown);
                 } else if (list.Snapshots.empty()) {
-                    std::cout << "no maps kept yet in " << folder->string() << "\n";
+                    std::cout << "no maps kept yet in " << PrintableText(folder->string()) << "\n";
+                } else if (shown.empty()) {
+                    std::cout << "no maps kept for " << PrintableText(here) << " ("
+                              << list.Snapshots.size()
+                              << " of other folders: maptool history --all)\n";
                 } else {
-                    std::cout << ListText(list.Snapshots);
+                    std::cout << ListText(shown);
                 }
                 std::cout.flush();
                 return std::cout ? 0 : Fail("cannot write to standard output");

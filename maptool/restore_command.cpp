@@ -1,8 +1,9 @@
-// maptool restore N [--dir DIR]: snapshot N of the history written as the pair.
+// maptool restore ID [--from-other-folder]: the kept map of that id written as the pair.
 #include "map/history.h"
 #include "maptool/command.h"
 #include "maptool/pair_io.h"
 
+#include <iostream>
 #include <memory>
 
 namespace mapedit::maptool {
@@ -10,42 +11,65 @@ namespace mapedit::maptool {
 namespace {
 
 struct TRestoreArgs {
-    int Number = 0;
+    std::string Id;
+    bool FromOtherFolder = false;
 };
+
+bool IsId(const std::string& text) {
+    return !text.empty() && text.size() <= 18 &&
+           text.find_first_not_of("0123456789") == std::string::npos &&
+           text.find_first_not_of('0') != std::string::npos;
+}
 
 } // namespace
 
 TCommand AddRestoreCommand(CLI::App& app, const TToolOptions& options) {
     auto args = std::make_shared<TRestoreArgs>();
     CLI::App* sub =
-        app.add_subcommand("restore", "write kept map N as the pair (the old pair is kept)");
-    sub->add_option("N", args->Number, "the snapshot's number in maptool history (1 = newest)")
+        app.add_subcommand("restore", "write kept map ID as the pair (the old pair is kept)");
+    sub->add_option("ID", args->Id, "the map's id in maptool history")
+        ->type_name("")
         ->required()
         ->check(CLI::Validator(
             [](const std::string& text) {
-                return !text.empty() && text.size() < 10 &&
-                               text.find_first_not_of("0123456789") == std::string::npos &&
-                               std::stoi(text) >= 1
-                           ? std::string()
-                           : "N is a number from maptool history, 1 or more: " + text;
+                return IsId(text) ? std::string() : "not an id from maptool history: " + text;
             },
-            "", "N"));
+            "", "ID"));
+    sub->add_flag("--from-other-folder", args->FromOtherFolder,
+                  "restore a map kept for another folder");
     return {sub, [args, &options] {
                 int status = 0;
                 const std::optional<std::filesystem::path> folder = HistoryFolderOrFail(status);
                 if (!folder) {
                     return status;
                 }
-                const TSnapshotContents snapshot = THistory(*folder).Read(args->Number);
+                const std::uint64_t id = std::stoull(args->Id);
+                const TSnapshotContents snapshot = THistory(*folder).Read(id);
                 if (!snapshot.Info) {
                     return Fail(snapshot.Message);
                 }
+                const TSnapshotInfo& info = *snapshot.Info;
+                const std::string here = AbsoluteWorkingFolder(options.Dir).string();
+                if (info.Folder != here && !args->FromOtherFolder) {
+                    return Fail("map " + args->Id + " was kept for " + PrintableText(info.Folder) +
+                                ", not for " + PrintableText(here) +
+                                " (--from-other-folder restores it here)");
+                }
                 if (!snapshot.Map.Map) {
-                    return Fail("snapshot " + std::to_string(args->Number) +
-                                " holds no map the editor can load: " + snapshot.Map.Message);
+                    return Fail("map " + args->Id + " holds no map the editor can load: " +
+                                (info.Missing.empty() ? snapshot.Map.Message
+                                                      : info.Missing + " was missing"));
                 }
                 const TMapFileResult written = WritePair(options.Dir, *snapshot.Map.Map);
-                return written.Ok ? 0 : Fail(written.Message);
+                if (!written.Ok) {
+                    return Fail(written.Message);
+                }
+                std::cout << "restored map " << args->Id << " (" << info.Reason << " "
+                          << LocalTime(info.TimeMs) << ", " << info.Width << "x" << info.Height
+                          << ", " << info.Objects << " objects, from " << PrintableText(info.Folder)
+                          << ") as Map0.inf and Map0.nlr in " << PrintableText(here) << "\n";
+                std::cout.flush();
+                return std::cout ? 0 : Fail("cannot write to standard output");
             }};
 }
 

@@ -26,6 +26,13 @@ std::vector<std::string> Reasons(TEditorHarness& editor) {
     return reasons;
 }
 
+// The newest kept map.
+TSnapshotContents Newest(TEditorHarness& editor) {
+    const THistory history(*editor.HistoryFolder);
+    const TSnapshotList list = history.List();
+    return list.Snapshots.empty() ? TSnapshotContents{} : history.Read(list.Snapshots[0].Id);
+}
+
 void PlaceOne(TEditorHarness& editor) {
     editor.Cursor().Paste = "1";
     editor.Hold(Place | Right);
@@ -76,7 +83,7 @@ TEST_P(FormDiscard, KeepsAnUnsavedMapOnly) {
     PlaceOne(editor);
     GetParam().Discard(editor);
     ASSERT_EQ(Reasons(editor), std::vector<std::string>{"discarded"});
-    const TSnapshotContents kept = THistory(*editor.HistoryFolder).Read(1);
+    const TSnapshotContents kept = Newest(editor);
     ASSERT_TRUE(kept.Map.Map) << kept.Message;
     EXPECT_EQ(kept.Map.Map->Code(2, 1), 1);
     EXPECT_EQ(kept.Info->Folder, std::filesystem::canonical(editor.Folder).string());
@@ -110,8 +117,7 @@ TEST(FormHistory, SaveKeepsWhatItReplacesAndAutosaveRollsUntilTheSave) {
     editor.Tick();
     EXPECT_EQ(Reasons(editor), (std::vector<std::string>{"autosave", "overwritten"}))
         << "one rolling autosave";
-    EXPECT_EQ(THistory(*editor.HistoryFolder).Read(1).Map.Map->Code(2, 4), 1)
-        << "the newer map replaced it";
+    EXPECT_EQ(Newest(editor).Map.Map->Code(2, 4), 1) << "the newer map replaced it";
 
     editor.MenuCommand(5);
     EXPECT_EQ(Reasons(editor), (std::vector<std::string>{"overwritten", "overwritten"}));

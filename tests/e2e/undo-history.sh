@@ -24,7 +24,7 @@ shot undo-history-undone
 open_menu
 save_map
 expect_eq "cells saved after the undo" "1,1=1" "$(nonzero_cells "$MAPDIR/Map0.nlr" 32)"
-expect_eq "history after a first save" "" "$(XDG_STATE_HOME=$XDG_STATE_HOME "$MAPTOOL" history --json | tr -d ' \n[]')"
+expect_eq "history after a first save" "" "$(XDG_STATE_HOME=$XDG_STATE_HOME "$MAPTOOL" history --all --json | tr -d ' \n[]')"
 
 # One more brick, unsaved, then "Выход".
 close_menu
@@ -36,11 +36,11 @@ EDITOR_ENDED_OK=1
 wait_until 5 "the editor to end" editor_ended
 expect_eq "exit status after \"Выход\"" 0 "$(cat "$WORK/editor.status")"
 
-listing=$("$MAPTOOL" history)
+listing=$("$MAPTOOL" history --all)
 note "history: $listing"
-expect_eq "snapshots kept" 1 "$("$MAPTOOL" history --json | grep -c '"reason": "discarded"')"
+expect_eq "snapshots kept" 1 "$("$MAPTOOL" history --all --json | grep -c '"reason": "discarded"')"
 mkdir "$WORK/restored"
-"$MAPTOOL" restore 1 --dir "$WORK/restored"
+"$MAPTOOL" restore 1 --from-other-folder --dir "$WORK/restored"
 cells=$(nonzero_cells "$WORK/restored/Map0.nlr" 32)
 [[ $cells =~ ^1,1=1\ 1,([0-9]+)=1$ ]] || fail "restored cells [$cells], expected (1, 1) and one below"
 saved=$WORK/saved
@@ -56,7 +56,7 @@ cp "$saved"/Map0.* "$MAPDIR"
 (cd "$MAPDIR" && "$MAPTOOL" restore 1)
 cmp -s "$MAPDIR/Map0.nlr" "$WORK/restored/Map0.nlr" || fail "restore in the map folder differs"
 expect_eq "reasons, newest first" "overwritten discarded" \
-    "$("$MAPTOOL" history --json | sed -n 's/.*"reason": "\(.*\)".*/\1/p' | xargs)"
+    "$("$MAPTOOL" history --all --json | sed -n 's/.*"reason": "\(.*\)".*/\1/p' | xargs)"
 
 # SIGTERM: the editor ends as on a close command, keeping its unsaved map.
 rm -f "$WORK/editor.pid" "$WORK/editor.status"
@@ -69,4 +69,4 @@ kill -TERM "$EDITOR_PID"
 wait_until 10 "the editor to end on SIGTERM" editor_ended
 expect_eq "exit status after SIGTERM" 0 "$(cat "$WORK/editor.status")"
 expect_eq "newest snapshot after SIGTERM" discarded \
-    "$("$MAPTOOL" history --json | sed -n 's/.*"reason": "\(.*\)".*/\1/p' | head -n 1)"
+    "$("$MAPTOOL" history --all --json | sed -n 's/.*"reason": "\(.*\)".*/\1/p' | head -n 1)"

@@ -4,8 +4,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 // Sections: fixture - where the history lives - snapshots - saving - autosave - limits - failures
@@ -132,7 +137,7 @@ TEST_F(HistoryTest, DiscardedMapIsKeptWithItsRecordAndReadBack) {
     ASSERT_TRUE(list.Ok) << list.Message;
     ASSERT_EQ(list.Snapshots.size(), 1u);
     const TSnapshotInfo& info = list.Snapshots[0];
-    EXPECT_EQ(info.Number, 1);
+    EXPECT_EQ(info.Id, 1u);
     EXPECT_EQ(info.Reason, "discarded");
     EXPECT_EQ(info.Time, "2026-12-16T06:00:00.000Z");
     EXPECT_EQ(info.TimeMs, 1797400800000);
@@ -157,7 +162,7 @@ TEST_F(HistoryTest, DiscardedMapIsKeptWithItsRecordAndReadBack) {
 
     EXPECT_FALSE(history.Read(2).Info);
     EXPECT_FALSE(history.Read(0).Info);
-    EXPECT_NE(history.Read(2).Message.find("no snapshot 2"), std::string::npos);
+    EXPECT_NE(history.Read(2).Message.find("no map with id 2"), std::string::npos);
 }
 
 // The working folder is recorded as an absolute path, however the editor names it, and a path
@@ -205,27 +210,210 @@ TEST_F(HistoryTest, SnapshotEqualToTheNewestOfItsFolderIsNotStoredAgain) {
     EXPECT_EQ(history.List().Snapshots.size(), 4u);
 }
 
-// A snapshot is either whole or not listed: a truncated file, a changed byte, a stray file and
-// a temporary file left by a crash are all passed over.
-TEST_F(HistoryTest, OnlyWholeSnapshotsAreListed) {
+// A snapshot that cannot be read back is listed as damaged, with why, under the id of its name;
+// the others keep theirs. Files that are not snapshots of ours are left alone, and one that
+// claims a high id does not put later snapshots out of the listing's reach.
+TEST_F(HistoryTest, DamagedSnapshotsAreListedAndForeignFilesMoveNoId) {
     THistory history = MakeHistory();
     ASSERT_TRUE(
         history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, MapWithCodes(32, 20, 3)).Ok);
     const std::filesystem::path folder = history.Folder();
     const std::string name = history.List().Snapshots.at(0).File;
+    ASSERT_EQ(name.substr(0, 11), "0000000001-");
     const std::string whole = ReadBytes(folder / name);
+    const std::string hashes = name.substr(10);
 
     std::string changed = whole;
     changed.back() ^= 1;
-    WriteBytes(folder / ("9000000001" + name.substr(10)), whole.substr(0, whole.size() - 7));
-    WriteBytes(folder / ("9000000002" + name.substr(10)), changed);
-    WriteBytes(folder / "9000000003-0000000000000000-0000000000000000.snapshot", "junk");
-    WriteBytes(folder / ".tmp-abcdef", whole);
-    WriteBytes(folder / "notes.txt", whole);
+    struct TCase {
+        std::string File;
+        std::string Bytes;
+        const char* Damage; // nullptr: not listed at all
+    };
+    const TCase cases[] = {
+        {"0000000002" + hashes, whole.substr(0, whole.size() - 7), "cut short"},
+        {"0000000003" + hashes, changed, "its checksum does not match"},
+        {"0000000004" + hashes, "junk", "not a snapshot"},
+        {"0000000005" + hashes, std::string(3u << 20, 'x'), "larger than a snapshot can be"},
+        {"9999999999" + hashes, whole + "x", "longer than its record says"},
+        {"00000000006" + hashes, whole, nullptr}, // an id spelt with one zero too many
+        {"0000000007-0-0.snapshot", whole, nullptr},
+        {".tmp-abcdef", whole, nullptr},
+        {"notes.txt", whole, nullptr},
+    };
+    for (const TCase& test : cases) {
+        WriteBytes(folder / test.File, test.Bytes);
+    }
+    ASSERT_TRUE(
+        history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, MapWithCodes(32, 20, 4)).Ok);
 
     const TSnapshotList list = history.List();
+    ASSERT_TRUE(list.Ok) << list.Message;
+    std::vector<std::uint64_t> ids;
+    for (const TSnapshotInfo& info : list.Snapshots) {
+        ids.push_back(info.Id);
+    }
+    EXPECT_EQ(ids, (std::vector<std::uint64_t>{10000000000u, 9999999999u, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(list.Snapshots[0].Damaged, "") << "the newest snapshot is listed and whole";
+    EXPECT_EQ(history.Read(10000000000u).Nlr, EncodeMapNlr(32, 20, MapWithCodes(32, 20, 4)));
+    for (const TCase& test : cases) {
+        const auto listed =
+            std::find_if(list.Snapshots.begin(), list.Snapshots.end(),
+                         [&](const TSnapshotInfo& info) { return info.File == test.File; });
+        SCOPED_TRACE(test.File);
+        if (!test.Damage) {
+            EXPECT_EQ(listed, list.Snapshots.end());
+            EXPECT_TRUE(std::filesystem::exists(folder / test.File));
+            continue;
+        }
+        ASSERT_NE(listed, list.Snapshots.end());
+        EXPECT_EQ(listed->Damaged, test.Damage);
+        const TSnapshotContents read = history.Read(listed->Id);
+        EXPECT_FALSE(read.Info);
+        EXPECT_NE(read.Message.find(test.Damage), std::string::npos) << read.Message;
+    }
+    // What the damaged record still says is kept: whose map it was.
+    EXPECT_EQ(list.Snapshots[5].Folder, std::filesystem::canonical(Work).string());
+    EXPECT_EQ(list.Snapshots[6].Damaged, "");
+    EXPECT_EQ(history.Read(1).Nlr, EncodeMapNlr(32, 20, MapWithCodes(32, 20, 3)));
+}
+
+// Ids are given once: two histories writing into one folder at once never give one id twice,
+// and an id whose map was removed is not given to the next.
+TEST_F(HistoryTest, TwoWritersNeverShareAnId) {
+    constexpr int PerWriter = 25;
+    std::vector<std::thread> writers;
+    std::atomic<int> failures{0};
+    for (std::uint16_t writer = 0; writer < 2; ++writer) {
+        writers.emplace_back([&, writer] {
+            THistory history(Root / "state" / "history", THistory::SystemClock, WithoutFlush());
+            for (int i = 1; i <= PerWriter; ++i) {
+                TMapGrid<std::uint16_t> codes;
+                codes(1, 1) = static_cast<std::uint16_t>(i);
+                codes(2, 1) = static_cast<std::uint16_t>(writer + 1);
+                failures +=
+                    !history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, codes).Stored;
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    EXPECT_EQ(failures, 0);
+    THistory history = MakeHistory();
+    const TSnapshotList list = history.List();
+    ASSERT_EQ(list.Snapshots.size(), 2u * PerWriter);
+    std::set<std::uint64_t> ids;
+    for (const TSnapshotInfo& info : list.Snapshots) {
+        ids.insert(info.Id);
+    }
+    EXPECT_EQ(ids.size(), 2u * PerWriter);
+    EXPECT_EQ(*ids.rbegin(), 2u * PerWriter);
+}
+
+// A program that stops while it holds the folder's lock (Ctrl+Z at the wrong instant) costs
+// a failed snapshot after a short wait, never a save that hangs.
+TEST_F(HistoryTest, LockHeldByAStoppedProgramFailsTheSnapshotOnly) {
+    THistory history = MakeHistory();
+    ASSERT_TRUE(history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, {}).Stored);
+    ASSERT_TRUE(WriteMapFiles(Work, 32, 20, MapWithCodes(32, 20, 1)).Ok);
+    const int held = ::open((history.Folder() / "last-id").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const THistorySaveResult saved =
+        SaveMapWithHistory(Work, 32, 20, MapWithCodes(32, 20, 2), history);
+    ::close(held);
+    EXPECT_TRUE(saved.Save.Ok) << saved.Save.Message;
+    EXPECT_EQ(ReadBytes(Work / "Map0.nlr"), EncodeMapNlr(32, 20, MapWithCodes(32, 20, 2)));
+    EXPECT_FALSE(saved.History.Ok);
+    EXPECT_NE(saved.History.Message.find("another program holds its lock"), std::string::npos)
+        << saved.History.Message;
+    EXPECT_EQ(history.List().Snapshots.size(), 1u);
+    for (const std::string& file : FilesIn(history.Folder())) {
+        EXPECT_NE(file.substr(0, 5), ".tmp-") << "no temporary file is left";
+    }
+}
+
+// A half pair (the kill of a save between its two renames) is kept saying which file was
+// missing, not as a map of 0 x 0.
+TEST_F(HistoryTest, HalfPairIsKeptSayingWhichFileWasMissing) {
+    THistory history = MakeHistory();
+    ASSERT_TRUE(history
+                    .TakeSnapshotOfPair(TSnapshotReason::Overwritten, Work, EncodeMapInf(32, 20),
+                                        "", TMissingFile::Nlr)
+                    .Stored);
+    const TSnapshotList list = history.List();
     ASSERT_EQ(list.Snapshots.size(), 1u);
-    EXPECT_EQ(list.Snapshots[0].File, name);
+    EXPECT_EQ(list.Snapshots[0].Missing, "Map0.nlr");
+    EXPECT_NE(list.Snapshots[0].Unloadable, "");
+    EXPECT_EQ(list.Snapshots[0].Damaged, "");
+    const TSnapshotContents read = history.Read(list.Snapshots[0].Id);
+    ASSERT_TRUE(read.Info) << read.Message;
+    EXPECT_EQ(read.Info->Missing, "Map0.nlr");
+    EXPECT_FALSE(read.Map.Map);
+}
+
+// The history is used only when it is a folder of the user's own that no one else may write:
+// whoever else can put a snapshot there chooses what the next restore writes.
+TEST_F(HistoryTest, FolderOthersMayWriteOrALinkIsRefused) {
+    struct TCase {
+        const char* Name;
+        void (*Prepare)(const std::filesystem::path& history, const std::filesystem::path& root);
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"world-writable",
+         [](const std::filesystem::path& history, const std::filesystem::path&) {
+             std::filesystem::create_directories(history);
+             ::chmod(history.c_str(), 0777);
+         },
+         "may be written by others (mode 0777)"},
+        {"group-writable",
+         [](const std::filesystem::path& history, const std::filesystem::path&) {
+             std::filesystem::create_directories(history);
+             ::chmod(history.c_str(), 0770);
+         },
+         "may be written by others (mode 0770)"},
+        {"a link to a private folder",
+         [](const std::filesystem::path& history, const std::filesystem::path& root) {
+             std::filesystem::create_directories(root / "elsewhere");
+             ::chmod((root / "elsewhere").c_str(), 0700);
+             std::filesystem::create_directories(history.parent_path());
+             std::filesystem::create_directory_symlink(root / "elsewhere", history);
+         },
+         "is a symbolic link"},
+        {"another user's",
+         [](const std::filesystem::path& history, const std::filesystem::path&) {
+             std::filesystem::create_directories(history);
+             ::chmod(history.c_str(), 0700);
+             if (::geteuid() == 0) {
+                 EXPECT_EQ(::chown(history.c_str(), 65534, 65534), 0);
+             }
+         },
+         "belongs to another user (uid 65534)"},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        if (std::string_view(test.Name) == "another user's" && ::geteuid() != 0) {
+            continue; // only root can give a folder away
+        }
+        std::filesystem::remove_all(Root / "state");
+        std::filesystem::remove_all(Root / "elsewhere");
+        const std::filesystem::path folder = Root / "state" / "history";
+        test.Prepare(folder, Root);
+        THistory history = MakeHistory();
+        const THistoryResult stored =
+            history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, MapWithCodes(32, 20, 1));
+        EXPECT_FALSE(stored.Ok);
+        EXPECT_NE(stored.Message.find(test.Message), std::string::npos) << stored.Message;
+        EXPECT_NE(stored.Message.find("0700"), std::string::npos) << stored.Message;
+        EXPECT_EQ(stored.Message.find('\n'), std::string::npos);
+        EXPECT_TRUE(FilesIn(folder).empty()) << "nothing was written there";
+        const TSnapshotList list = history.List();
+        EXPECT_FALSE(list.Ok);
+        EXPECT_EQ(list.Message, stored.Message);
+        EXPECT_FALSE(history.Read(1).Info);
+        EXPECT_FALSE(history.RemoveAutosave(Work).Ok);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -321,7 +509,7 @@ TEST_F(HistoryTest, AutosaveIsOneRollingSnapshotPerFolderRemovedOnSave) {
     ASSERT_EQ(list.Snapshots.size(), 3u);
     EXPECT_EQ(list.Snapshots[0].Reason, "discarded");
     EXPECT_EQ(list.Snapshots[1].Reason, "autosave");
-    EXPECT_EQ(history.Read(2).Nlr, EncodeMapNlr(64, 40, b));
+    EXPECT_EQ(history.Read(list.Snapshots[1].Id).Nlr, EncodeMapNlr(64, 40, b));
     EXPECT_EQ(list.Snapshots[2].Folder, std::filesystem::canonical(other).string());
 
     const THistorySaveResult saved = SaveMapWithHistory(Work, 64, 40, b, history);
@@ -350,7 +538,9 @@ TEST_F(HistoryTest, BackgroundSnapshotsAreWrittenInOrderAndTheirFailuresCollecte
         const TSnapshotList list = history.List();
         ASSERT_EQ(list.Snapshots.size(), 2u);
         EXPECT_EQ(list.Snapshots[0].Time, "2026-12-16T06:00:02.000Z") << "timed when handed over";
-        EXPECT_EQ(history.Read(1).Nlr, EncodeMapNlr(64, 40, b));
+        EXPECT_EQ(list.Snapshots[0].Id, 3u) << "the removed autosave's id 1 is not given again";
+        EXPECT_EQ(list.Snapshots[1].Id, 2u);
+        EXPECT_EQ(history.Read(3).Nlr, EncodeMapNlr(64, 40, b));
         EXPECT_TRUE(history.TakeFailures().empty());
     }
     WriteBytes(Root / "blocked", "a regular file");
@@ -379,13 +569,14 @@ TEST_F(HistoryTest, NewestTwoHundredAreKeptAutosavesAside) {
     const TSnapshotList list = history.List();
     ASSERT_EQ(list.Snapshots.size(), THistory::MaxSnapshots + 1u);
     EXPECT_EQ(list.Snapshots.back().Reason, "autosave");
-    const TSnapshotContents newest = history.Read(1);
-    const TSnapshotContents oldest = history.Read(THistory::MaxSnapshots);
+    const TSnapshotContents newest = history.Read(list.Snapshots.front().Id);
+    const TSnapshotContents oldest = history.Read(list.Snapshots[THistory::MaxSnapshots - 1].Id);
     ASSERT_TRUE(newest.Map.Map && oldest.Map.Map);
     EXPECT_EQ(newest.Map.Map->Code(1, 1), THistory::MaxSnapshots + 5);
     EXPECT_EQ(oldest.Map.Map->Code(1, 1), 6);
-    EXPECT_EQ(FilesIn(history.Folder()).size(), THistory::MaxSnapshots + 1u)
-        << "no temporary file is left";
+    for (const std::string& file : FilesIn(history.Folder())) {
+        EXPECT_NE(file.substr(0, 5), ".tmp-") << "no temporary file is left";
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

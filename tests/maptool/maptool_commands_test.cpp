@@ -4,6 +4,7 @@
 // Sections: fixtures - the program - render - export and import - import refusals - info -
 // history and restore
 
+#include "map/history.h"
 #include "maptool_runner.h"
 
 #include <nlohmann/json.hpp>
@@ -640,8 +641,8 @@ TEST_F(MaptoolTest, InfoFailsOnlyWhenThePairCannotBeRead) {
 // ---------------------------------------------------------------------------------------------
 // History and restore
 
-// What import replaces is listed newest first and comes back with restore, which keeps in turn
-// what it replaces; restore writes into another folder with --dir.
+// What import replaces is listed newest first and comes back with restore, which says what it
+// wrote where and keeps in turn what it replaces.
 TEST_F(MaptoolTest, HistoryListsWhatWasReplacedAndRestoreBringsItBack) {
     const TTempFolder state;
     const TRun empty = Maptool(Folder, {"history"}, state.Path());
@@ -658,39 +659,261 @@ TEST_F(MaptoolTest, HistoryListsWhatWasReplacedAndRestoreBringsItBack) {
     EXPECT_EQ(import.Err, "");
     EXPECT_EQ(ReadPairBytes(Folder.Path()), first);
 
+    const std::string here = std::filesystem::canonical(Folder.Path()).string();
     const TRun listed = Maptool(Folder, {"history", "--json"}, state.Path());
     ASSERT_EQ(listed.Status, 0) << listed.Err;
     const nlohmann::json list = nlohmann::json::parse(listed.Out);
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0]["number"], 1);
+    EXPECT_EQ(list[0]["id"], 1);
     EXPECT_EQ(list[0]["reason"], "overwritten");
     EXPECT_EQ(list[0]["width"], 3);
     EXPECT_EQ(list[0]["height"], 2);
     EXPECT_EQ(list[0]["objects"], 2);
-    EXPECT_EQ(list[0]["folder"], std::filesystem::canonical(Folder.Path()).string());
+    EXPECT_EQ(list[0]["folder"], here);
+    EXPECT_EQ(list[0]["damaged"], nullptr);
     const TRun text = Maptool(Folder, {"history"}, state.Path());
-    EXPECT_NE(text.Out.find("  1  "), std::string::npos) << text.Out;
+    EXPECT_EQ(text.Out.substr(0, 4), "id  ") << text.Out;
+    EXPECT_NE(text.Out.find("\n 1  "), std::string::npos) << text.Out;
     EXPECT_NE(text.Out.find("overwritten  3x2"), std::string::npos) << text.Out;
 
     const TRun restored = Maptool(Folder, {"restore", "1"}, state.Path());
     EXPECT_EQ(restored.Status, 0) << restored.Err;
-    EXPECT_EQ(restored.Out, "");
+    EXPECT_EQ(restored.Err, "");
+    EXPECT_EQ(restored.Out.substr(0, 30), "restored map 1 (overwritten 20") << restored.Out;
+    EXPECT_NE(restored.Out.find(", 3x2, 2 objects, from " + here +
+                                ") as Map0.inf and Map0.nlr in " + here + "\n"),
+              std::string::npos)
+        << restored.Out;
     EXPECT_EQ(ReadPairBytes(Folder.Path()), second);
     const nlohmann::json after =
         nlohmann::json::parse(Maptool(Folder, {"history", "--json"}, state.Path()).Out);
     ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0]["id"], 2);
     EXPECT_EQ(after[0]["width"], 7) << "the pair restore replaced, newest";
-
-    const TTempFolder other;
-    EXPECT_EQ(
-        Maptool(Folder, {"restore", "1", "--dir", other.Path().string()}, state.Path()).Status, 0);
-    EXPECT_EQ(ReadPairBytes(other.Path()), first);
+    EXPECT_EQ(after[1]["id"], 1) << "ids stay";
 
     const TRun missing = Maptool(Folder, {"restore", "3"}, state.Path());
     EXPECT_EQ(missing.Status, 1);
-    EXPECT_EQ(missing.Err, "maptool: no snapshot 3 in the history (2 kept)\n");
+    EXPECT_EQ(missing.Err, "maptool: no map with id 3 in the history\n");
     EXPECT_EQ(ReadPairBytes(Folder.Path()), second);
 }
+
+// The pair's bytes for a map, as the editor writes them.
+TPairBytes PairOf(const TMapData& map) {
+    const auto grid = std::make_unique<TMapGrid<std::uint16_t>>();
+    for (int r = 1; r <= map.Height; ++r) {
+        for (int c = 1; c <= map.Width; ++c) {
+            (*grid)(c, r) = map.Code(c, r);
+        }
+    }
+    return {EncodeMapInf(map.Width, map.Height), EncodeMapNlr(map.Width, map.Height, *grid)};
+}
+
+// Each folder sees its own maps and ids, which stay while others are kept; a map kept for
+// another folder is restored only when asked for by name.
+TEST_F(MaptoolTest, HistoryShowsTheFoldersMapsAndRestoreTakesAnotherFoldersOnlyWhenAsked) {
+    const TTempFolder state;
+    const TTempFolder other;
+    THistory history(state / "mapedit/history");
+    const TPairBytes mine = PairOf(MakeMap(4, 2, {1, 2}));
+    const TPairBytes theirs = PairOf(MakeMap(5, 3, {3}));
+    ASSERT_TRUE(
+        history.TakeSnapshotOfPair(TSnapshotReason::Autosave, Folder.Path(), mine.Inf, mine.Nlr)
+            .Stored);
+    ASSERT_TRUE(
+        history.TakeSnapshotOfPair(TSnapshotReason::Autosave, other.Path(), theirs.Inf, theirs.Nlr)
+            .Stored);
+    const auto ids = [&](const TTempFolder& in, std::vector<std::string> args) {
+        args.insert(args.begin(), "history");
+        args.push_back("--json");
+        std::vector<int> listed;
+        for (const auto& entry : nlohmann::json::parse(Maptool(in, args, state.Path()).Out)) {
+            listed.push_back(entry["id"].get<int>());
+        }
+        return listed;
+    };
+    EXPECT_EQ(ids(Folder, {}), std::vector<int>{1});
+    EXPECT_EQ(ids(other, {}), std::vector<int>{2});
+    EXPECT_EQ(ids(Folder, {"--all"}), (std::vector<int>{2, 1}));
+    EXPECT_EQ(ids(Folder, {"--dir", other.Path().string()}), std::vector<int>{2});
+
+    const TPairBytes before = ReadPairBytes(Folder.Path());
+    const TRun refused = Maptool(Folder, {"restore", "2"}, state.Path());
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_EQ(refused.Out, "");
+    EXPECT_EQ(refused.Err, "maptool: map 2 was kept for " +
+                               std::filesystem::canonical(other.Path()).string() + ", not for " +
+                               std::filesystem::canonical(Folder.Path()).string() +
+                               " (--from-other-folder restores it here)\n");
+    EXPECT_EQ(ReadPairBytes(Folder.Path()), before);
+
+    // Another editor's autosave meanwhile moves no id: 1 is still this folder's map.
+    ASSERT_TRUE(history
+                    .TakeSnapshotOfPair(TSnapshotReason::Autosave, other.Path(), EncodeMapInf(5, 3),
+                                        EncodeMapNlr(5, 3, {}))
+                    .Stored);
+    const TRun restored = Maptool(Folder, {"restore", "1"}, state.Path());
+    ASSERT_EQ(restored.Status, 0) << restored.Err;
+    EXPECT_NE(restored.Out.find("(autosave "), std::string::npos) << restored.Out;
+    EXPECT_EQ(ReadPairBytes(Folder.Path()), mine);
+
+    const TRun asked = Maptool(Folder, {"restore", "3", "--from-other-folder"}, state.Path());
+    ASSERT_EQ(asked.Status, 0) << asked.Err;
+    EXPECT_NE(
+        asked.Out.find("5x3, 0 objects, from " + std::filesystem::canonical(other.Path()).string()),
+        std::string::npos)
+        << asked.Out;
+    EXPECT_EQ(ReadPairBytes(Folder.Path()).Inf, EncodeMapInf(5, 3));
+}
+
+// What a history folder may hold (a damaged snapshot, a file of someone else's, a half pair,
+// folder names no terminal or JSON takes as they are) is listed for what it is; a history
+// folder others could write is refused.
+struct THistoryCase {
+    const char* Name;
+    // Makes the case in the history folder for the level folder; returns maptool's arguments.
+    std::vector<std::string> (*Prepare)(const std::filesystem::path& history,
+                                        const std::filesystem::path& level);
+    int Status;
+    std::vector<std::string> Expected; // in standard output, or standard error on a failure
+    std::string Absent;                // in neither
+};
+
+void KeepMap(const std::filesystem::path& history, const std::filesystem::path& level,
+             std::uint16_t code) {
+    const TPairBytes pair = PairOf(MakeMap(3, 2, {code}));
+    ASSERT_TRUE(THistory(history)
+                    .TakeSnapshotOfPair(TSnapshotReason::Discarded, level, pair.Inf, pair.Nlr)
+                    .Stored);
+}
+
+std::string OnlyFileIn(const std::filesystem::path& folder, std::string_view start) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(start)) {
+            return entry.path().filename().string();
+        }
+    }
+    return {};
+}
+
+class MaptoolHistoryFolderTest : public MaptoolTest,
+                                 public ::testing::WithParamInterface<THistoryCase> {};
+
+TEST_P(MaptoolHistoryFolderTest, ListsWhatItHoldsOrRefusesIt) {
+    const TTempFolder state;
+    const std::filesystem::path history = state / "mapedit/history";
+    const std::vector<std::string> args = GetParam().Prepare(history, Folder.Path());
+    const TRun run = Maptool(Folder, args, state.Path());
+    ASSERT_EQ(run.Status, GetParam().Status) << run.Out << run.Err;
+    const std::string& shown = run.Status == 0 ? run.Out : run.Err;
+    for (const std::string& expected : GetParam().Expected) {
+        EXPECT_NE(shown.find(expected), std::string::npos) << expected << " in\n" << shown;
+    }
+    if (!GetParam().Absent.empty()) {
+        EXPECT_EQ((run.Out + run.Err).find(GetParam().Absent), std::string::npos) << shown;
+    }
+    if (run.Status != 0) {
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+    } else if (std::find(args.begin(), args.end(), "--json") != args.end()) {
+        EXPECT_TRUE(nlohmann::json::accept(run.Out)) << run.Out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MaptoolHistoryFolderTest,
+    ::testing::Values(
+        THistoryCase{
+            "DamagedSnapshotKeepsItsIdAndTheOthersTheirs",
+            [](const auto& history, const auto& level) {
+                KeepMap(history, level, 1);
+                KeepMap(history, level, 2);
+                const std::filesystem::path first = history / OnlyFileIn(history, "0000000001-");
+                std::string bytes = ReadBytes(first);
+                bytes.back() ^= 1;
+                WriteBytes(first, bytes);
+                return std::vector<std::string>{"history"};
+            },
+            0,
+            {"\n 2  ", "discarded    3x2", "\n 1  ", "damaged", "(its checksum does not match)"},
+            ""},
+        THistoryCase{"ForeignHighIdLeavesLaterMapsListed",
+                     [](const auto& history, const auto& level) {
+                         KeepMap(history, level, 1);
+                         WriteBytes(history / ("9999999999" +
+                                               OnlyFileIn(history, "0000000001-").substr(10)),
+                                    "junk");
+                         KeepMap(history, level, 2);
+                         return std::vector<std::string>{"history"};
+                     },
+                     0,
+                     {"\n10000000000  ", "\n 9999999999  ", "(not a snapshot)"},
+                     ""},
+        THistoryCase{"HalfPairSaysWhichFileWasMissing",
+                     [](const auto& history, const auto& level) {
+                         EXPECT_TRUE(THistory(history)
+                                         .TakeSnapshotOfPair(TSnapshotReason::Overwritten, level,
+                                                             EncodeMapInf(3, 2), "",
+                                                             TMissingFile::Nlr)
+                                         .Stored);
+                         return std::vector<std::string>{"history"};
+                     },
+                     0,
+                     {"overwritten  Map0.nlr missing  "},
+                     "0x0"},
+        THistoryCase{"RestoringAHalfPairIsRefused",
+                     [](const auto& history, const auto& level) {
+                         EXPECT_TRUE(THistory(history)
+                                         .TakeSnapshotOfPair(TSnapshotReason::Overwritten, level,
+                                                             EncodeMapInf(3, 2), "",
+                                                             TMissingFile::Nlr)
+                                         .Stored);
+                         return std::vector<std::string>{"restore", "1"};
+                     },
+                     1,
+                     {"maptool: map 1 holds no map the editor can load: Map0.nlr was missing"},
+                     ""},
+        THistoryCase{"FolderNameWithALineBreakAndAnEscapeCode",
+                     [](const auto& history, const auto& level) {
+                         const std::filesystem::path odd = level / "a\nb\x1b[31mc\xc2\x9b";
+                         std::filesystem::create_directories(odd);
+                         KeepMap(history, odd, 1);
+                         return std::vector<std::string>{"history", "--dir", odd.string()};
+                     },
+                     0,
+                     {"/a\\x0ab\\x1b[31mc\\xc2\\x9b\n"},
+                     "\x1b"},
+        THistoryCase{"FolderNameThatIsNotUtf8InJson",
+                     [](const auto& history, const auto& level) {
+                         const std::filesystem::path odd = level / "caf\xe9\\";
+                         std::filesystem::create_directories(odd);
+                         KeepMap(history, odd, 1);
+                         return std::vector<std::string>{"history", "--all", "--json"};
+                     },
+                     0,
+                     {"/caf\\\\xe9\\\\\\\\\"", "\"folder_escaped\": true"},
+                     ""},
+        THistoryCase{"HistoryFolderOthersMayWrite",
+                     [](const auto& history, const auto& level) {
+                         KeepMap(history, level, 1);
+                         ::chmod(history.c_str(), 0777);
+                         return std::vector<std::string>{"restore", "1"};
+                     },
+                     1,
+                     {"may be written by others (mode 0777); the history must be a folder of your "
+                      "own with mode 0700"},
+                     ""},
+        THistoryCase{"HistoryFolderIsALink",
+                     [](const auto& history, const auto& level) {
+                         KeepMap(level / "private", level, 1);
+                         std::filesystem::create_directories(history.parent_path());
+                         std::filesystem::create_directory_symlink(level / "private", history);
+                         return std::vector<std::string>{"history"};
+                     },
+                     1,
+                     {"is a symbolic link"},
+                     ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // A history that cannot be written never stops a command that writes the pair: one line, and
 // the pair is written.
