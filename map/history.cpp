@@ -550,11 +550,6 @@ bool ReadRegularFileAt(int atFd, const char* path, std::size_t limit, bool noFol
     return true;
 }
 
-bool ReadRegularFile(const std::filesystem::path& path, std::size_t limit, bool noFollow,
-                     std::string& bytes, bool& missing, int& error) {
-    return ReadRegularFileAt(AT_FDCWD, path.c_str(), limit, noFollow, bytes, missing, error);
-}
-
 // Reads the snapshot `name` of the open history folder. Returns "" when it is whole, or why it
 // is damaged.
 std::string ReadSnapshotFile(int folderFd, const TName& name, TSnapshotInfo& info, std::string& inf,
@@ -1258,8 +1253,11 @@ THistorySaveResult SaveMapWithHistory(const std::filesystem::path& folder, int w
             if (oldInf == newInf && oldNlr == newNlr) {
                 return;
             }
-            result.History =
-                history.TakeSnapshotOfPair(TSnapshotReason::Overwritten, folder, oldInf, oldNlr);
+            const TMissingFile missing = !old.Inf   ? TMissingFile::Inf
+                                         : !old.Nlr ? TMissingFile::Nlr
+                                                    : TMissingFile::None;
+            result.History = history.TakeSnapshotOfPair(TSnapshotReason::Overwritten, folder,
+                                                        oldInf, oldNlr, missing);
             if (result.History.Stored) {
                 history.Flush(); // the old pair's name is on disk before the pair is replaced
             }

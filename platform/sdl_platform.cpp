@@ -342,6 +342,49 @@ bool TSdlPlatform::WaitEvent(TEvent& event, int timeoutMs) {
     }
 }
 
+namespace {
+
+// The keys of the logical input states: each state is held while any of its keys is down.
+struct TKeyBinding {
+    int State;
+    SDL_Scancode Scancode;
+};
+constexpr TKeyBinding KeyBindings[] = {
+    {isUp, SDL_SCANCODE_K},
+    {isUp, SDL_SCANCODE_UP},
+    {isUp, SDL_SCANCODE_KP_8},
+    {isDown, SDL_SCANCODE_J},
+    {isDown, SDL_SCANCODE_DOWN},
+    {isDown, SDL_SCANCODE_KP_2},
+    {isLeft, SDL_SCANCODE_H},
+    {isLeft, SDL_SCANCODE_LEFT},
+    {isLeft, SDL_SCANCODE_KP_4},
+    {isRight, SDL_SCANCODE_L},
+    {isRight, SDL_SCANCODE_RIGHT},
+    {isRight, SDL_SCANCODE_KP_6},
+    {isButton1, SDL_SCANCODE_Z},
+    {isButton1, SDL_SCANCODE_SPACE},
+    {isButton2, SDL_SCANCODE_X},
+    {isButton2, SDL_SCANCODE_RETURN},
+    {isButton2, SDL_SCANCODE_KP_ENTER},
+    {isButton3, SDL_SCANCODE_F12},
+    {isButton9, SDL_SCANCODE_F2},
+    {isControlHeld, SDL_SCANCODE_LCTRL},
+    {isControlHeld, SDL_SCANCODE_RCTRL},
+};
+
+TInputStates StatesOfKey(SDL_Scancode scancode) {
+    TInputStates states = 0;
+    for (const TKeyBinding& binding : KeyBindings) {
+        if (binding.Scancode == scancode) {
+            states |= StateBit(binding.State);
+        }
+    }
+    return states;
+}
+
+} // namespace
+
 bool TSdlPlatform::Translate(const void* raw, TEvent& event) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
     event = TEvent{};
@@ -399,6 +442,7 @@ bool TSdlPlatform::Translate(const void* raw, TEvent& event) {
         if (e.key.repeat) {
             return false;
         }
+        m_tapped.Press(StatesOfKey(e.key.keysym.scancode), e.key.timestamp);
         switch (e.key.keysym.scancode) {
         case SDL_SCANCODE_ESCAPE:
             event.Key = TKey::Escape;
@@ -475,29 +519,22 @@ bool TSdlPlatform::Translate(const void* raw, TEvent& event) {
 // ---------------------------------------------------------------------------------------------
 // Input
 
+
 TInputStates TSdlPlatform::PollInputStates() {
     if (!m_focused) {
+        m_tapped.Clear();
         return 0;
     }
     SDL_PumpEvents();
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     TInputStates states = 0;
-    const auto bind = [&](int state, std::initializer_list<SDL_Scancode> scancodes) {
-        for (const SDL_Scancode scancode : scancodes) {
-            if (keys[scancode]) {
-                states |= StateBit(state);
-            }
+    for (const TKeyBinding& binding : KeyBindings) {
+        if (keys[binding.Scancode]) {
+            states |= StateBit(binding.State);
         }
-    };
-    bind(isUp, {SDL_SCANCODE_K, SDL_SCANCODE_UP, SDL_SCANCODE_KP_8});
-    bind(isDown, {SDL_SCANCODE_J, SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2});
-    bind(isLeft, {SDL_SCANCODE_H, SDL_SCANCODE_LEFT, SDL_SCANCODE_KP_4});
-    bind(isRight, {SDL_SCANCODE_L, SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6});
-    bind(isButton1, {SDL_SCANCODE_Z, SDL_SCANCODE_SPACE});
-    bind(isButton2, {SDL_SCANCODE_X, SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER});
-    bind(isButton3, {SDL_SCANCODE_F12});
-    bind(isButton9, {SDL_SCANCODE_F2});
-    bind(isControlHeld, {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL});
+    }
+    // A key pressed and let go since the last tick counts as held for this one.
+    states = m_tapped.Take(states, SDL_GetTicks());
     if (m_controller) {
         constexpr int DeadZone = 32767 * 5 / 100;
         const int axisX = SDL_GameControllerGetAxis(m_controller, SDL_CONTROLLER_AXIS_LEFTX);

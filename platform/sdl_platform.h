@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/key_taps.h"
 #include "platform/letterbox.h"
 #include "platform/platform.h"
 #include "platform/surface_presenter.h"
@@ -67,6 +68,7 @@ private:
     void* m_alsa = nullptr; // the ALSA library, held while its error handler is ours
     int m_cursorCounter = 0;
     bool m_focused = true;
+    TKeyTaps m_tapped;
     bool m_minimized = false;
     bool m_firstPresent = true;
     void SendToDisplay(bool whole);
