@@ -73,6 +73,8 @@ TRegionChanges ChangeRect(const TCodeGrid& map, TCellPos a, TCellPos b, NewCode 
     if (!rect) {
         return changes;
     }
+    changes.reserve(static_cast<std::size_t>(rect->Columns()) *
+                    static_cast<std::size_t>(rect->Rows()));
     for (int row = rect->Top; row <= rect->Bottom; ++row) {
         for (int column = rect->Left; column <= rect->Right; ++column) {
             const std::uint16_t old = bounded.Codes(column, row);
@@ -113,7 +115,7 @@ std::vector<TCellPos> LineCells(TCellPos from, TCellPos to, int width, int heigh
     int error = dx - dy;
     TCellPos cell = from;
     std::vector<TCellPos> cells;
-    cells.reserve(static_cast<std::size_t>(dx + dy + 1));
+    cells.reserve(static_cast<std::size_t>(dx) + static_cast<std::size_t>(dy) + 1);
     for (int steps = dx + dy;; --steps) {
         if (inside(cell)) {
             cells.push_back(cell);
@@ -185,6 +187,8 @@ TRegionChanges FloodFill(const TCodeGrid& map, TCellPos start, std::uint16_t cod
     TSeenCells seen;
     std::vector<TCellPos> stack;
     stack.reserve(64);
+    changes.reserve(static_cast<std::size_t>(bounded.Width) *
+                    static_cast<std::size_t>(bounded.Height));
     seen.FirstTime(start);
     stack.push_back(start);
     while (!stack.empty()) {
@@ -250,6 +254,10 @@ TRegionChanges PasteRegion(const TCodeGrid& map, const TMapRegion& region, TCell
     const int lastColumn = last(topLeft.Column, region.Columns, bounded.Width);
     const int firstRow = first(topLeft.Row, region.Rows);
     const int lastRow = last(topLeft.Row, region.Rows, bounded.Height);
+    if (firstColumn <= lastColumn && firstRow <= lastRow) {
+        changes.reserve(static_cast<std::size_t>(lastColumn - firstColumn + 1) *
+                        static_cast<std::size_t>(lastRow - firstRow + 1));
+    }
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
             const std::uint16_t code = region.Code(column, row);
