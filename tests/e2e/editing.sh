@@ -46,3 +46,17 @@ expect_eq "picture inside C's cell (same as inside B's)" "$(inside "$col_b")" "$
     fail "no cursor frame over C at column 32, row $row"
 expect_eq "cursor yellow over B's cell (pixels)" 0 \
     "$(colour_count "$screen" "32x32+$(((col_b - 1) * 32))+$y" "$COLOUR_CURSOR")"
+
+# Quick taps, each pressed and let go well within one 50 ms frame, still act once each: two
+# taps of Left move two cells, a tap of Z places one brick there.
+close_menu
+for key in Left Left z; do
+    xdotool key --delay 0 "$key"
+    sleep 0.3
+done
+open_menu
+save_map
+cells=$(nonzero_cells "$MAPDIR/Map0.nlr" 32)
+note "cells after the taps: $cells"
+[ "$col_b" -eq 30 ] || expect_eq "bricks after two taps left and a tap of Z" \
+    "$col_b,$row=1 30,$row=1 32,$row=1" "$cells"
