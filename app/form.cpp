@@ -4,66 +4,10 @@
 
 #include <algorithm>
 #include <exception>
-#include <iostream>
 #include <optional>
 #include <utility>
 
 namespace mapedit {
-
-namespace {
-
-// The map's owner as the undo log sees it: the map state's codes, pictures and sprites, the view
-// and the cell cursor.
-class TMapUndoTarget final : public IUndoTarget {
-public:
-    TMapUndoTarget(TMapState& map, TPositionCur& cursor) : m_map(map), m_cursor(cursor) {}
-    void SetCell(int column, int row, TCellContent content) override {
-        m_map.SetCell(column, row, content);
-    }
-    TWholeMap CaptureMap() const override {
-        TWholeMap whole = TWholeMap::Empty(m_map.MapWidth, m_map.MapHeight);
-        whole.ScrollMapX = m_map.ScrollMapX;
-        whole.ScrollMapY = m_map.ScrollMapY;
-        whole.CursorColumn = m_cursor.PosX;
-        whole.CursorRow = m_cursor.PosY;
-        whole.CursorX = static_cast<int>(m_cursor.X);
-        whole.CursorY = static_cast<int>(m_cursor.Y);
-        for (int r = 1; r <= m_map.MapHeight; ++r) {
-            for (int c = 1; c <= m_map.MapWidth; ++c) {
-                if (m_map.ScrMap(c, r) != 0) {
-                    whole.SetCell(c, r, m_map.Cell(c, r));
-                }
-            }
-        }
-        return whole;
-    }
-    void ReplaceMap(const TWholeMap& whole) override {
-        // Two grids of the whole 128 x 80: off the stack.
-        const auto map = std::make_unique<TMapSnapshot>();
-        map->Width = whole.Width;
-        map->Height = whole.Height;
-        map->ScrollMapX = whole.ScrollMapX;
-        map->ScrollMapY = whole.ScrollMapY;
-        for (int r = 1; r <= whole.Height; ++r) {
-            for (int c = 1; c <= whole.Width; ++c) {
-                const TCellContent cell = whole.Cell(c, r);
-                map->Codes(c, r) = cell.Code;
-                map->Pictures(c, r) = cell.Picture;
-            }
-        }
-        m_map.ReplaceMap(*map);
-        m_cursor.PosX = whole.CursorColumn;
-        m_cursor.PosY = whole.CursorRow;
-        m_cursor.X = whole.CursorX;
-        m_cursor.Y = whole.CursorY;
-    }
-
-private:
-    TMapState& m_map;
-    TPositionCur& m_cursor;
-};
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Components and scene
@@ -71,26 +15,15 @@ private:
 TForm1::TForm1(IPlatform& platform, const TPictureSet& pictures, std::filesystem::path mapFolder,
                std::optional<std::filesystem::path> historyFolder)
     : ItemList(pictures.ItemList), DXImageCursor(pictures.DXImageCursor), DXImage(pictures.DXImage),
-      Map(DXSpriteEngine, pictures.DXImage), m_platform(platform),
-      m_mapFolder(std::move(mapFolder)) {
-    if (historyFolder) {
-        m_history = std::make_unique<THistory>(std::move(*historyFolder));
-    }
-    // Every cell that placing and erasing change goes into the open stroke of the undo log.
-    Map.CellChanged = [this](const TCellChange& change) {
-        if (!m_applyingUndo) {
-            m_undoLog.CellChanged(change.Column, change.Row, {change.OldCode, change.OldPicture},
-                                  {change.NewCode, change.NewPicture});
-        }
-    };
+      Document(DXSpriteEngine, pictures.DXImage, std::move(mapFolder), std::move(historyFolder)),
+      m_platform(platform) {
     // The surface comes up first and raises its start-up events; then the scene is built.
     DXDrawInitializing();
     DXDrawInitialize();
     DXDrawInitializeSurface();
     FormCreate();
-    // A save that a crash interrupted is finished or undone before anything reads the pair. The
-    // map in memory is not touched; should the repair fail, the next load or save says why.
-    RecoverMapFiles(m_mapFolder);
+    Document.AttachCursor(PositionCur);
+    Document.RecoverInterruptedSave();
 }
 
 void TForm1::FormCreate() {
@@ -100,7 +33,7 @@ void TForm1::FormCreate() {
     WinPaste->PictureName = "Кирпич";
     WinPaste->X = WinPasteX;
     WinPaste->Y = WinPasteY;
-    WinPaste->SetZ(4);
+    WinPaste->SetZ(WinPasteZ);
     WinPaste->Image = &DXImage.Find(WinPaste->PictureName);
     WinPaste->Width = WinPaste->Image->Width();
     WinPaste->Height = WinPaste->Image->Height();
@@ -109,7 +42,7 @@ void TForm1::FormCreate() {
         TMyItem* item = DXSpriteEngine.Create<TMyItem>(n);
         item->X = SlotX(n);
         item->Y = SlotY(n);
-        item->SetZ(3);
+        item->SetZ(PaletteZ);
         item->Image = &ItemList.Find(std::to_string(n));
         item->Width = item->Image->Width();
         item->Height = item->Image->Height();
@@ -121,7 +54,7 @@ void TForm1::FormCreate() {
         button->Active = 0;
         button->X = TabLeft;
         button->Y = TabY(n);
-        button->SetZ(3);
+        button->SetZ(PaletteZ);
         button->Image = &DXImageCursor.Find("But" + std::to_string(n) + "P");
         button->Width = button->Image->Width();
         button->Height = button->Image->Height();
@@ -131,27 +64,27 @@ void TForm1::FormCreate() {
     RulerBack = DXSpriteEngine.Create<TBack>();
     RulerBack->SetMapSize(1, 1);
     RulerBack->Tile = true;
-    RulerBack->SetZ(0);
+    RulerBack->SetZ(RulerZ);
     RulerBack->Image = &DXImageCursor.Find("Фон_линейка");
 
     Backdrop = DXSpriteEngine.Create<TBack>();
     Backdrop->SetMapSize(1, 1);
     Backdrop->Tile = true;
     Backdrop->Y = 16;
-    Backdrop->SetZ(-1);
+    Backdrop->SetZ(BackdropZ);
     Backdrop->Image = &DXImageCursor.Find("Фон");
 
     PanelBack = DXSpriteEngine.Create<TBack>();
     PanelBack->SetMapSize(1, 1);
     PanelBack->Tile = false;
     PanelBack->Y = PanelTop;
-    PanelBack->SetZ(2);
+    PanelBack->SetZ(PanelBackZ);
     PanelBack->Image = &DXImageCursor.Find("PanelEdit");
 
     EditCursor = DXSpriteEngine.Create<TEditCursor>(DXImageCursor);
     EditCursor->X = MouseX;
     EditCursor->Y = MouseY;
-    EditCursor->SetZ(100);
+    EditCursor->SetZ(EditCursorZ);
     EditCursor->Image = &DXImageCursor.Find("Cursor1");
     EditCursor->Width = EditCursor->Image->Width();
     EditCursor->Height = EditCursor->Image->Height();
@@ -160,15 +93,15 @@ void TForm1::FormCreate() {
     PositionCur->Reset();
     Map.ScrollMapX = 0;
     Map.ScrollMapY = 0;
-    PositionCur->SetZ(99);
+    PositionCur->SetZ(PositionCurZ);
     PositionCur->Image = &DXImageCursor.Find("PositionCur");
     PositionCur->Width = PositionCur->Image->Width();
     PositionCur->Height = PositionCur->Image->Height();
 
     // Above the map objects and the tool panel, under the cell cursor and the pointer; it draws
     // nothing below the map view.
-    MapViewLayer =
-        DXSpriteEngine.CreateWithZ<TMapViewLayer>(98, DXImage, DXImageCursor.Find("Фон"));
+    MapViewLayer = DXSpriteEngine.CreateWithZ<TMapViewLayer>(MapViewLayerZ, DXImage,
+                                                             DXImageCursor.Find("Фон"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -204,6 +137,7 @@ void TForm1::FormClose() {
     Backdrop = nullptr;
     RulerBack = nullptr;
     PanelBack = nullptr;
+    Document.AttachCursor(nullptr);
     Map.DestroyAllObjects();
 }
 
@@ -215,10 +149,7 @@ void TForm1::Close() {
     DXDrawFinalizeSurface();
     DXDrawFinalize();
     m_closed = true;
-    if (m_history) {
-        m_history->Flush(); // the snapshot of a discarded map is on disk before the editor ends
-        ReportHistoryFailures();
-    }
+    Document.FlushHistory();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -238,7 +169,7 @@ void TForm1::HandleEvent(const TEvent& event) {
     }
     switch (event.Kind) {
     case TEventKind::Quit:
-        KeepDiscardedMap();
+        Document.KeepDiscardedMap();
         Close();
         return;
     case TEventKind::FocusGained:
@@ -354,7 +285,7 @@ void TForm1::FormKeyDown(TKey key) {
         return;
     }
     DXTimer.SetEnabled(false);
-    m_undoLog.EndStroke();
+    Document.EndStroke();
     m_mode = TFormMode::Menu;
     m_platform.ShowCursor(true);
     m_hotButton = -1;
@@ -406,8 +337,8 @@ void TForm1::ClickMapView(int x, int y) {
     // The next tick's cursor update places or erases there when a button is held.
     PositionCur->PosX = cell->Column;
     PositionCur->PosY = cell->Row;
-    PositionCur->X = (cell->Column - 1 - Map.ScrollMapX) * CellSize;
-    PositionCur->Y = (cell->Row - 1 - Map.ScrollMapY) * CellSize;
+    PositionCur->X = CellScreenPixel(cell->Column, Map.ScrollMapX);
+    PositionCur->Y = CellScreenPixel(cell->Row, Map.ScrollMapY);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -466,7 +397,7 @@ void TForm1::DrawFrame(TBackBuffer& buffer) {
     values.PosY = PositionCur->PosY;
     values.ButtonN = EditCursor->ButtonN;
     values.Interval = DXTimer.Interval;
-    values.CellCode = Map.ScrMap(PositionCur->PosX, PositionCur->PosY);
+    values.CellCode = Map.Code(PositionCur->PosX, PositionCur->PosY);
     values.Paste = PositionCur->Paste;
     values.ScrollMapX = Map.ScrollMapX;
     values.ScrollMapY = Map.ScrollMapY;
@@ -505,12 +436,12 @@ void TForm1::AdvanceScene() {
     // A stroke lasts from the tick where placing or erasing became active until one where
     // neither is.
     if ((states & Editing) == 0) {
-        m_undoLog.EndStroke();
+        Document.EndStroke();
     }
 }
 
 TMapView TForm1::CurrentMapView() const {
-    return {Map.ScrMap,     Map.MapWidth,      Map.MapHeight,    Map.ScrollMapX,
+    return {Map.ScrMap(),   Map.MapWidth,      Map.MapHeight,    Map.ScrollMapX,
             Map.ScrollMapY, PositionCur->PosX, PositionCur->PosY};
 }
 
@@ -518,90 +449,22 @@ TMapView TForm1::CurrentMapView() const {
 // Undo and redo
 
 void TForm1::Undo() {
-    TMapUndoTarget target(Map, *PositionCur);
-    m_applyingUndo = true;
-    try {
-        m_undoLog.Undo(target);
-    } catch (...) {
-        m_applyingUndo = false;
-        throw;
-    }
-    m_applyingUndo = false;
+    Document.Undo();
 }
 
 void TForm1::Redo() {
-    TMapUndoTarget target(Map, *PositionCur);
-    m_applyingUndo = true;
-    try {
-        m_undoLog.Redo(target);
-    } catch (...) {
-        m_applyingUndo = false;
-        throw;
-    }
-    m_applyingUndo = false;
+    Document.Redo();
 }
 
 // ---------------------------------------------------------------------------------------------
 // The history
 
-void TForm1::Warn(const std::string& message) {
-    if (WarningLog) {
-        WarningLog->push_back(message);
-    } else {
-        std::cerr << "mapedit: " << message << '\n';
-    }
-}
-
-void TForm1::ReportHistoryFailures() {
-    if (m_history) {
-        for (const std::string& message : m_history->TakeFailures()) {
-            Warn(message);
-        }
-    }
-}
-
-void TForm1::KeepDiscardedMap() {
-    if (!m_history || !m_undoLog.HasUnsavedChanges() || Map.ObjectCount() == 0) {
-        return;
-    }
-    const THistoryResult result = m_history->TakeSnapshotLater(
-        TSnapshotReason::Discarded, m_mapFolder, Map.MapWidth, Map.MapHeight, Map.ScrMap);
-    if (!result.Ok) {
-        Warn(result.Message);
-    }
-}
-
 void TForm1::CheckAutosave() {
-    if (!m_history) {
-        return;
-    }
-    ReportHistoryFailures();
-    if (!m_undoLog.HasUnsavedChanges()) {
-        m_unsavedSince.reset();
-        return;
-    }
-    const std::uint64_t now = m_platform.NowMs();
-    if (!m_unsavedSince) {
-        m_unsavedSince = now;
-        return;
-    }
-    if (now - *m_unsavedSince < AutosaveIntervalMs) {
-        return;
-    }
-    m_unsavedSince = now;
-    const THistoryResult result = m_history->TakeSnapshotLater(
-        TSnapshotReason::Autosave, m_mapFolder, Map.MapWidth, Map.MapHeight, Map.ScrMap);
-    if (!result.Ok) {
-        Warn(result.Message);
-    }
+    Document.CheckAutosave(m_platform.NowMs());
 }
 
 int TForm1::MsUntilAutosave(std::uint64_t now) const {
-    if (!m_history || !m_unsavedSince) {
-        return -1;
-    }
-    const std::uint64_t due = *m_unsavedSince + AutosaveIntervalMs;
-    return due <= now ? 0 : static_cast<int>(due - now);
+    return Document.MsUntilAutosave(now);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -648,84 +511,36 @@ void TForm1::SpeedButton1Click() {
 }
 
 void TForm1::SpeedButton2Click() {
-    KeepDiscardedMap();
+    Document.KeepDiscardedMap();
     Close();
 }
 
-void TForm1::NewMap(int width, int height) {
-    KeepDiscardedMap();
-    TWholeMap before = TMapUndoTarget(Map, *PositionCur).CaptureMap();
-    PositionCur->Reset();
-    Map.NewMap(width, height);
-    m_undoLog.PushWholeMap(before);
-}
-
 void TForm1::SpeedButton3Click() {
-    NewMap(32, 20);
+    Document.NewMap(32, 20);
 }
 
 void TForm1::SpeedButton7Click() {
-    NewMap(64, 40);
+    Document.NewMap(64, 40);
 }
 
 void TForm1::SpeedButton8Click() {
-    NewMap(128, 80);
+    Document.NewMap(128, 80);
 }
 
 void TForm1::SpeedButton5Click() {
-    TMapFileResult result;
-    if (m_history) {
-        // The pair on disk goes into the history first; a history that cannot be written is
-        // told on standard error and the save goes ahead.
-        const THistorySaveResult saved =
-            SaveMapWithHistory(m_mapFolder, Map.MapWidth, Map.MapHeight, Map.ScrMap, *m_history);
-        if (!saved.History.Ok) {
-            Warn(saved.History.Message);
-        }
-        result = saved.Save;
-    } else {
-        result = WriteMapFiles(m_mapFolder, Map.MapWidth, Map.MapHeight, Map.ScrMap);
-    }
-    if (!result.Ok) {
-        ShowError(result.Message);
-        return;
-    }
-    m_undoLog.MarkSaved();
-    m_unsavedSince.reset();
-    if (m_history) {
-        if (const THistoryResult removed = m_history->RemoveAutosave(m_mapFolder); !removed.Ok) {
-            Warn(removed.Message);
-        }
+    if (const TCommandResult saved = Document.Save(); !saved.Ok) {
+        ShowError(saved.Message);
     }
 }
 
 void TForm1::SpeedButton4Click() {
-    // Both files are read and checked before the map is touched: a failed load keeps the work.
-    const TMapLoadResult result = ReadMapFiles(m_mapFolder);
-    if (!result.Map) {
-        ShowError(result.Message);
-        return;
+    if (const TCommandResult loaded = Document.Load(); !loaded.Ok) {
+        ShowError(loaded.Message);
     }
-    const TMapData& loaded = *result.Map;
-    // Two grids of the whole 128 x 80: off the stack.
-    const auto map = std::make_unique<TMapSnapshot>();
-    map->Width = loaded.Width;
-    map->Height = loaded.Height;
-    for (int r = 1; r <= loaded.Height; ++r) {
-        for (int c = 1; c <= loaded.Width; ++c) {
-            map->Codes(c, r) = loaded.Code(c, r);
-        }
-    }
-    KeepDiscardedMap();
-    TWholeMap before = TMapUndoTarget(Map, *PositionCur).CaptureMap();
-    ReplaceMap(*map);
-    m_undoLog.PushWholeMap(before);
-    m_undoLog.MarkSaved(); // the map is the one on disk
 }
 
 void TForm1::ReplaceMap(const TMapSnapshot& map) {
-    PositionCur->Reset();
-    Map.ReplaceMap(map);
+    Document.ReplaceMap(map);
 }
 
 void TForm1::ShowError(const std::string& message) {
@@ -773,43 +588,6 @@ void TForm1::Present() {
     }
     m_errorBox.Draw(m_composite);
     m_platform.Present(m_composite.Data());
-}
-
-// ---------------------------------------------------------------------------------------------
-// The message loop
-
-void RunMessageLoop(IPlatform& platform, TForm1& form,
-                    const volatile std::sig_atomic_t* stopRequested) {
-    // -1 waits without limit.
-    const auto earliest = [](int a, int b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); };
-    while (!form.Closed()) {
-        if (stopRequested && *stopRequested) {
-            TEvent quit;
-            quit.Kind = TEventKind::Quit;
-            form.HandleEvent(quit);
-            break;
-        }
-        form.CheckAutosave();
-        const std::uint64_t now = platform.NowMs();
-        if (const int lag = form.DXTimer.Poll(now, form.TickAllowed())) {
-            form.DXTimerTimer(lag);
-            // Let waiting events in before the next tick.
-            TEvent event;
-            while (!form.Closed() && platform.WaitEvent(event, 0)) {
-                form.HandleEvent(event);
-            }
-            continue;
-        }
-        int wait =
-            earliest(form.DXTimer.MsUntilDue(now, form.TickAllowed()), form.MsUntilAutosave(now));
-        if (stopRequested) {
-            wait = earliest(wait, 200);
-        }
-        TEvent event;
-        if (platform.WaitEvent(event, wait)) {
-            form.HandleEvent(event);
-        }
-    }
 }
 
 } // namespace mapedit

@@ -3,11 +3,13 @@
 #include "app/frame_timer.h"
 #include "app/map_view_layer.h"
 #include "app/menu_panel.h"
+#include "draw/picture_list.h"
+#include "editing/map_document.h"
+#include "editing/map_state.h"
 #include "editing/position_cursor.h"
 #include "editing/undo_log.h"
 #include "map/history.h"
 #include "map/map_files.h"
-#include "map/map_state.h"
 #include "palette/edit_cursor.h"
 #include "palette/palette.h"
 #include "palette/panel_layout.h"
@@ -15,11 +17,9 @@
 #include "palette/win_paste.h"
 #include "platform/platform.h"
 #include "sprites/editor_sprites.h"
-#include "sprites/picture_list.h"
 #include "sprites/sprite.h"
 
 #include <array>
-#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -27,7 +27,8 @@
 #include <vector>
 
 // Sections: components and scene - start-up and teardown - events between ticks - the tick -
-// undo and redo - the history - menu commands - presenting
+// undo and redo - the history - menu commands - presenting (the map, its undo log, history and
+// commands are the map document's: editing/map_document.h)
 
 namespace mapedit {
 
@@ -38,8 +39,9 @@ namespace mapedit {
 //              the form returns to the mode under it.
 enum class TFormMode { Editing, Menu, ErrorBox };
 
-// The editor's one form: owns the sprite engine, the map, the frame timer and the scene, runs
-// the tick, and handles the keyboard, the mouse, the menu panel and the error box. Its members
+// The editor's one form: owns the sprite engine, the map document, the frame timer and the
+// scene, runs the tick, routes the keyboard, the mouse, the menu panel and the error box, and
+// presents the frame. Its members
 // stand in the order they are built in (the map needs the engine, the scene the pictures), not
 // in the order that packs them tightest: there is one form.
 class TForm1 { // NOLINT(clang-analyzer-optin.performance.Padding)
@@ -59,7 +61,9 @@ public:
     const TPictureList& ItemList;
     const TPictureList& DXImageCursor;
     const TPictureList& DXImage;
-    TMapState Map;
+    // The map being edited, its undo log, its history and its commands.
+    TMapDocument Document;
+    TMapState& Map = Document.Map();
     TInputStates InputStates = 0;
     int MouseX = 0;
     int MouseY = 0;
@@ -114,7 +118,7 @@ public:
     // Take back the newest step and make the newest undone step again, while editing.
     void Undo();
     void Redo();
-    const TUndoLog& UndoLog() const { return m_undoLog; }
+    const TUndoLog& UndoLog() const { return Document.UndoLog(); }
 
     // --- the history ---
     // Takes the autosave when the map has had unsaved changes for a minute of the platform's
@@ -122,10 +126,10 @@ public:
     void CheckAutosave();
     // Milliseconds until CheckAutosave has work, -1 when it has none coming.
     int MsUntilAutosave(std::uint64_t now) const;
-    static constexpr std::uint64_t AutosaveIntervalMs = 60000;
-    THistory* History() const { return m_history.get(); }
+    static constexpr std::uint64_t AutosaveIntervalMs = TMapDocument::AutosaveIntervalMs;
+    THistory* History() const { return Document.History(); }
     // When set, the one-line warnings of the history go here instead of standard error.
-    std::vector<std::string>* WarningLog = nullptr;
+    std::vector<std::string>*& WarningLog = Document.WarningLog;
 
     // --- the tick ---
     void DXTimerTimer(int lagCount);
@@ -173,15 +177,9 @@ private:
     // Event routing by mode.
     void HandleErrorBoxEvent(const TEvent& event);
     void HandleFormEvent(const TEvent& event);
-    void NewMap(int width, int height);
     // A left click at (x, y) in the map view: the cursor goes to the cell there, in the overview
     // with the normal view scrolled to it.
     void ClickMapView(int x, int y);
-    // Keeps the map in the history before it is thrown away, when it has unsaved changes and
-    // holds any object (an empty map is nothing to keep).
-    void KeepDiscardedMap();
-    void Warn(const std::string& message);
-    void ReportHistoryFailures();
     void ClickMenuButton(int index);
     void Present();
     // Renders the menu buttons' captions, once.
@@ -191,7 +189,6 @@ private:
     template <typename F> void Guarded(F&& handler);
 
     IPlatform& m_platform;
-    std::filesystem::path m_mapFolder;
     TBackBuffer m_frame;   // the last frame drawn whole: what the screen shows
     TBackBuffer m_drawing; // the next frame, while a tick draws it
     bool m_drawingFrame = false;
@@ -208,18 +205,7 @@ private:
     std::array<TTextMask, 8> m_captions; // drawn by PrepareCaptions
     bool m_captionsReady = false;
     TErrorBox m_errorBox;
-    TUndoLog m_undoLog;
-    bool m_applyingUndo = false;        // cell changes made by undo and redo are not new steps
     bool m_editingKeysHeldOver = false; // place and erase wait for their keys to be let go
-    std::unique_ptr<THistory> m_history;
-    std::optional<std::uint64_t> m_unsavedSince; // platform time the unsaved changes were seen
 };
-
-// Runs the message loop until the form closes: waits for events until the next tick is due,
-// hands them to the form, and runs the ticks. When `stopRequested` is given, the loop looks at
-// it at least every 200 ms and closes the form as the window's close command does once it is
-// set (by a signal handler).
-void RunMessageLoop(IPlatform& platform, TForm1& form,
-                    const volatile std::sig_atomic_t* stopRequested = nullptr);
 
 } // namespace mapedit

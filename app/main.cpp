@@ -1,9 +1,10 @@
 // mapedit: the tile-map editor of a two-player platform game.
 
 #include "app/form.h"
+#include "app/message_loop.h"
+#include "draw/picture_loader.h"
 #include "map/history.h"
 #include "platform/sdl_platform.h"
-#include "sprites/picture_loader.h"
 
 #include <csignal>
 #include <cstdio>

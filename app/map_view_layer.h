@@ -1,6 +1,6 @@
 #pragma once
-#include "app/map_view.h"
-#include "app/overview.h"
+#include "draw/map_view.h"
+#include "draw/overview.h"
 #include "sprites/sprite.h"
 
 #include <initializer_list>

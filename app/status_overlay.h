@@ -1,5 +1,5 @@
 #pragma once
-#include "sprites/canvas.h"
+#include "draw/canvas.h"
 
 #include <array>
 #include <cstdint>

@@ -152,7 +152,7 @@ void SaveFullMapOverPair(benchmark::State& state, const std::filesystem::path& p
     FillFullMap(editor.F());
     const TSaveFolder folder(parent);
     const TFileIo io = WithoutFlush();
-    const TMapGrid<std::uint16_t>& codes = editor.Map().ScrMap;
+    const TMapGrid<std::uint16_t>& codes = editor.Map().ScrMap();
     // The first save makes the pair, so that every timed one replaces it.
     if (!WriteMapFiles(folder.Path, MaxMapWidth, MaxMapHeight, codes, io).Ok) {
         state.SkipWithError("cannot write the map pair");
@@ -195,7 +195,7 @@ void BM_SaveFullMapFlushed(benchmark::State& state) {
     FillFullMap(editor.F());
     for (auto _ : state) {
         const TMapFileResult result =
-            WriteMapFiles(editor.Folder, MaxMapWidth, MaxMapHeight, editor.Map().ScrMap);
+            WriteMapFiles(editor.Folder, MaxMapWidth, MaxMapHeight, editor.Map().ScrMap());
         if (!result.Ok) {
             state.SkipWithError(("cannot write the map pair: " + result.Message).c_str());
             break;

@@ -1,8 +1,8 @@
 #include "sprites/sprite.h"
 
 #include "bench_support.h"
+#include "draw/picture_loader.h"
 #include "sprites/editor_sprites.h"
-#include "sprites/picture_loader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 #include "app/form.h"
 
 #include "bench_support.h"
+#include "draw/embedded_assets.h"
+#include "draw/picture_loader.h"
 #include "platform/fake_platform.h"
-#include "sprites/embedded_assets.h"
-#include "sprites/picture_loader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -19,7 +19,7 @@ endforeach()
 
 file(WRITE "${OUTPUT}.new"
 "// Generated from assets/ by cmake/embed_assets.cmake; do not edit.
-#include \"sprites/embedded_assets.h\"
+#include \"draw/embedded_assets.h\"
 
 namespace mapedit {
 namespace {

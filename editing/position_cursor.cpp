@@ -18,8 +18,8 @@ bool Held(TInputStates states, int state) {
 void TPositionCur::Reset() {
     PosX = 1;
     PosY = 1;
-    X = 0;
-    Y = 0;
+    X = CellScreenPixel(PosX, 0);
+    Y = CellScreenPixel(PosY, 0);
 }
 
 TCursorStep TPositionCur::Update(TInputStates states, TMapState& map) {
@@ -100,10 +100,10 @@ void TPositionCur::Clamp(TMapState& map) {
     map.ClampScroll();
     // On a map narrower or lower than the view the cursor stays on the map's own cells.
     if (map.MapWidth < ViewColumns) {
-        X = (PosX - 1) * CellSize;
+        X = CellScreenPixel(PosX, map.ScrollMapX);
     }
     if (map.MapHeight < ViewRows) {
-        Y = (PosY - 1) * CellSize;
+        Y = CellScreenPixel(PosY, map.ScrollMapY);
     }
 }
 

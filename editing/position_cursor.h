@@ -1,6 +1,6 @@
 #pragma once
-#include "map/map_state.h"
-#include "platform/platform.h"
+#include "editing/map_state.h"
+#include "platform/input_states.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "exchange/tileset_image.h"
 
+#include "draw/overlay_font.h"
 #include "exchange/png_encode.h"
 #include "exchange/tiled_format.h"
-#include "sprites/overlay_font.h"
 
 #include <string>
 #include <vector>
@@ -36,22 +36,11 @@ TCellTile PlaceholderTile(int code) {
     const int gap = DigitScale;
     const int width =
         static_cast<int>(digits.size()) * (OverlayGlyphWidth * DigitScale + gap) - gap;
-    int left = (32 - width) / 2;
+    const int left = (32 - width) / 2;
     const int top = (32 - 7 * DigitScale) / 2;
-    for (const char digit : digits) {
-        const std::uint8_t* rows = OverlayGlyph(digit);
-        for (int gy = 0; gy < 7; ++gy) {
-            for (int gx = 0; gx < OverlayGlyphWidth; ++gx) {
-                if ((rows[gy] >> (OverlayGlyphWidth - 1 - gx)) & 1) {
-                    for (int k = 0; k < DigitScale * DigitScale; ++k) {
-                        PutPixel(tile, left + gx * DigitScale + k % DigitScale,
-                                 top + gy * DigitScale + k / DigitScale, PlaceholderInk);
-                    }
-                }
-            }
-        }
-        left += OverlayGlyphWidth * DigitScale + gap;
-    }
+    ForEachOverlayTextPixel(digits, {false, DigitScale}, [&](int x, int y) {
+        PutPixel(tile, left + x, top + y, PlaceholderInk);
+    });
     return tile;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "exchange/map_pictures.h"
+#include "draw/map_pictures.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
+#include "draw/overlay_font.h"
 #include "platform/platform.h"
-#include "sprites/overlay_font.h"
 
 #include <deque>
 #include <vector>

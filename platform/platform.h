@@ -1,5 +1,6 @@
 #pragma once
-#include "sprites/canvas.h"
+#include "draw/text_mask.h"
+#include "platform/input_states.h"
 
 #include <cstdint>
 #include <string_view>
@@ -8,26 +9,6 @@
 // beside this file; tests hand the editor a fake.
 
 namespace mapedit {
-
-// The logical input states: bit i is state i. States 0..3 are the directions, 4..35 the
-// buttons 1..32.
-using TInputStates = std::uint64_t;
-enum TInputState : int {
-    isUp = 0,
-    isDown = 1,
-    isLeft = 2,
-    isRight = 3,
-    isButton1 = 4,
-    isButton2 = 5,
-    isButton3 = 6,
-    isButton9 = 12,
-    // Not one of the 36 logical states: on while either Ctrl key is held, so that the keys of
-    // Ctrl+Z and the like neither place nor erase.
-    isControlHeld = 40,
-};
-constexpr TInputStates StateBit(int state) {
-    return TInputStates{1} << state;
-}
 
 // What happens between ticks, as the editor sees it.
 enum class TEventKind {

@@ -2,6 +2,8 @@
 
 #include "platform/window_manager.h"
 
+#include "draw/back_buffer.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>

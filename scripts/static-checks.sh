@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 cd "$root"
-sources=$(ls app/*.cpp map/*.cpp editing/*.cpp palette/*.cpp platform/*.cpp sprites/*.cpp \
+sources=$(ls app/*.cpp map/*.cpp draw/*.cpp editing/*.cpp palette/*.cpp platform/*.cpp sprites/*.cpp \
     exchange/*.cpp maptool/*.cpp)
 
 echo "clang-format"

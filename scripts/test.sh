@@ -28,7 +28,7 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 echo "== unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMAPEDIT_SANITIZE=ON \
     -DMAPEDIT_WERROR=ON -DMAPEDIT_E2E=OFF -DMAPEDIT_BENCHMARKS=OFF
-cmake --build build-asan -j "$jobs" --target mapedit_tests exchange_tests
+cmake --build build-asan -j "$jobs" --target model_tests draw_tests mapedit_tests exchange_tests
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -L unit --output-on-failure -j "$jobs"
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "sprites/back_buffer.h"
-#include "sprites/picture_list.h"
+#include "draw/back_buffer.h"
+#include "draw/picture_list.h"
 
 #include <cstdint>
 #include <list>

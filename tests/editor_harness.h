@@ -1,8 +1,8 @@
 #pragma once
 #include "app/form.h"
 #include "app/menu_panel.h"
+#include "draw/picture_loader.h"
 #include "platform/fake_platform.h"
-#include "sprites/picture_loader.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // leaving the program, the steps of the tick, the mouse button state, the error
 // box and the message loop.
 #include "app/form.h"
+#include "app/message_loop.h"
 
 #include "editor_harness.h"
 
@@ -374,7 +375,7 @@ TEST(FormTickTest, SurfaceNotReadyMeansNothingHappensAtAll) {
     EXPECT_EQ(form.Backdrop->X, backdropX);
     EXPECT_EQ(editor.Cursor().PosX, posX);
     EXPECT_EQ(editor.Cursor().PosY, 1);
-    EXPECT_EQ(editor.Map().ScrMap(posX, 1), 0);
+    EXPECT_EQ(editor.Map().Code(posX, 1), 0);
 
     editor.Platform.Ready = true;
     editor.Tick();

@@ -47,8 +47,8 @@ TSeenMap Seen(TEditorHarness& editor) {
     seen.CursorY = editor.Cursor().Y;
     for (int r = 1; r <= MaxMapHeight; ++r) {
         for (int c = 1; c <= MaxMapWidth; ++c) {
-            seen.Codes.push_back(map.ScrMap(c, r));
-            const TEditorObject* object = map.MapObjects(c, r);
+            seen.Codes.push_back(map.Code(c, r));
+            const TEditorObject* object = map.MapObject(c, r);
             seen.Pictures.push_back(object ? std::string(object->Image->Name()) : std::string());
             if (object) {
                 // The sprite stands where its cell is in the view.
@@ -137,16 +137,16 @@ TEST(FormUndo, StrokesAreStepsAndANewChangeDropsRedo) {
     ASSERT_EQ(editor.F().UndoLog().UndoSteps(), 2u);
 
     Undo(editor);
-    EXPECT_EQ(editor.Map().ScrMap(4, 3), 0);
-    EXPECT_EQ(editor.Map().ScrMap(3, 1), 1) << "only the newest stroke went";
+    EXPECT_EQ(editor.Map().Code(4, 3), 0);
+    EXPECT_EQ(editor.Map().Code(3, 1), 1) << "only the newest stroke went";
     EXPECT_TRUE(editor.F().UndoLog().CanRedo());
 
     editor.Hold(Place | Left); // (3, 4): a new stroke
     editor.Tick();
     EXPECT_FALSE(editor.F().UndoLog().CanRedo());
     Redo(editor);
-    EXPECT_EQ(editor.Map().ScrMap(4, 3), 0) << "the dropped stroke does not come back";
-    EXPECT_EQ(editor.Map().ScrMap(3, 4), 1);
+    EXPECT_EQ(editor.Map().Code(4, 3), 0) << "the dropped stroke does not come back";
+    EXPECT_EQ(editor.Map().Code(3, 4), 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -215,8 +215,8 @@ TEST(FormUndo, CtrlKeepsPlaceAndEraseFromActing) {
     editor.Hold(Ctrl | Erase);
     editor.Hold(Ctrl | Place | Right);
     editor.Tick();
-    EXPECT_EQ(editor.Map().ScrMap(1, 1), 1) << "not erased";
-    EXPECT_EQ(editor.Map().ScrMap(2, 1), 0) << "not placed";
+    EXPECT_EQ(editor.Map().Code(1, 1), 1) << "not erased";
+    EXPECT_EQ(editor.Map().Code(2, 1), 0) << "not placed";
     EXPECT_EQ(editor.Cursor().PosX, 2);
     EXPECT_EQ(editor.Platform.Beeps, 0);
     EXPECT_EQ(editor.F().UndoLog().UndoSteps(), 1u);
@@ -224,10 +224,10 @@ TEST(FormUndo, CtrlKeepsPlaceAndEraseFromActing) {
     // Ctrl let go before Z: the Z still held places nothing until it is let go too.
     editor.Key(TKey::Undo);
     editor.Hold(Place, 3);
-    EXPECT_EQ(editor.Map().ScrMap(2, 1), 0);
+    EXPECT_EQ(editor.Map().Code(2, 1), 0);
     editor.Tick();
     editor.Hold(Place);
-    EXPECT_EQ(editor.Map().ScrMap(2, 1), 1);
+    EXPECT_EQ(editor.Map().Code(2, 1), 1);
 }
 
 // Undo and redo act while editing only: with the menu open (or the error box over it) the keys
@@ -239,13 +239,13 @@ TEST(FormUndo, KeysActOnlyWhileEditing) {
     editor.Tick();
     editor.Key(TKey::Escape);
     editor.Key(TKey::Undo);
-    EXPECT_EQ(editor.Map().ScrMap(1, 1), 1);
+    EXPECT_EQ(editor.Map().Code(1, 1), 1);
     editor.ClickMenu(1);
     editor.Key(TKey::Undo);
-    EXPECT_EQ(editor.Map().ScrMap(1, 1), 0);
+    EXPECT_EQ(editor.Map().Code(1, 1), 0);
     editor.Key(TKey::Undo); // nothing more to undo
     editor.Key(TKey::Redo);
-    EXPECT_EQ(editor.Map().ScrMap(1, 1), 1);
+    EXPECT_EQ(editor.Map().Code(1, 1), 1);
 }
 
 } // namespace

@@ -113,7 +113,7 @@ std::vector<TObjectView> Objects(TEditorHarness& editor) {
     std::vector<TObjectView> objects;
     for (int r = 1; r <= MaxMapHeight; ++r) {
         for (int c = 1; c <= MaxMapWidth; ++c) {
-            if (const TEditorObject* object = editor.Map().MapObjects(c, r)) {
+            if (const TEditorObject* object = editor.Map().MapObject(c, r)) {
                 objects.push_back({c, r, object, object->X, object->Y,
                                    object->Image ? object->Image->Name() : std::string()});
             }
@@ -151,7 +151,7 @@ TEditorSnapshot Snapshot(TEditorHarness& editor) {
                       editor.F().DXSpriteEngine.Count()};
     for (int r = 1; r <= MaxMapHeight; ++r) {
         for (int c = 1; c <= MaxMapWidth; ++c) {
-            s.Codes.push_back(editor.Map().ScrMap(c, r));
+            s.Codes.push_back(editor.Map().Code(c, r));
         }
     }
     return s;
@@ -247,10 +247,10 @@ TEST_P(NewMapCommand, EmptiesTheWholeGridAndKeepsTheChoiceAndTheFiles) {
     EXPECT_TRUE(OverlayShows(overlay, " ScrollMapX: 0"));
     EXPECT_TRUE(OverlayShows(overlay, " ScrollMapY: 0"));
     EXPECT_TRUE(OverlayShows(overlay, " PosX, posY: 1 1"));
-    EXPECT_EQ(editor.Map().ScrMap(1, 1), 25);
-    ASSERT_NE(editor.Map().MapObjects(1, 1), nullptr);
-    EXPECT_EQ(editor.Map().MapObjects(1, 1)->X, 0);
-    EXPECT_EQ(editor.Map().MapObjects(1, 1)->Y, 0);
+    EXPECT_EQ(editor.Map().Code(1, 1), 25);
+    ASSERT_NE(editor.Map().MapObject(1, 1), nullptr);
+    EXPECT_EQ(editor.Map().MapObject(1, 1)->X, 0);
+    EXPECT_EQ(editor.Map().MapObject(1, 1)->Y, 0);
     editor.F().OverlayLog = nullptr;
 }
 
@@ -284,7 +284,7 @@ TEST(SaveAndLoad, RestoresCodesAndObjectsWithTheLoadingPictures) {
         ChooseCode(editor, 1, p.Slot);
         MoveCursorTo(editor, p.Column, p.Row);
         editor.Hold(StateBit(isButton1));
-        ASSERT_EQ(editor.Map().ScrMap(p.Column, p.Row), p.Slot);
+        ASSERT_EQ(editor.Map().Code(p.Column, p.Row), p.Slot);
     }
 
     MenuClick(editor, 5);
@@ -310,7 +310,7 @@ TEST(SaveAndLoad, RestoresCodesAndObjectsWithTheLoadingPictures) {
         SCOPED_TRACE(p.LoadedPicture);
         EXPECT_EQ(objects[i].Column, p.Column);
         EXPECT_EQ(objects[i].Row, p.Row);
-        EXPECT_EQ(editor.Map().ScrMap(p.Column, p.Row), p.Slot);
+        EXPECT_EQ(editor.Map().Code(p.Column, p.Row), p.Slot);
         EXPECT_EQ(objects[i].Picture, p.LoadedPicture);
         EXPECT_EQ(objects[i].X, (p.Column - 1) * 32);
         EXPECT_EQ(objects[i].Y, (p.Row - 1) * 32);
@@ -332,10 +332,10 @@ TEST(SaveAndLoad, LoadReplacesALargerMapAndPlacesObjectsBeyondTheView) {
     EXPECT_EQ(editor.F().DXSpriteEngine.Count(), scene + 64 * 40);
     for (int r = 1; r <= MaxMapHeight; ++r) {
         for (int c = 1; c <= MaxMapWidth; ++c) {
-            const TEditorObject* object = editor.Map().MapObjects(c, r);
+            const TEditorObject* object = editor.Map().MapObject(c, r);
             if (c > 64 || r > 40) {
                 ASSERT_EQ(object, nullptr) << "cell " << c << "," << r;
-                ASSERT_EQ(editor.Map().ScrMap(c, r), 0) << "cell " << c << "," << r;
+                ASSERT_EQ(editor.Map().Code(c, r), 0) << "cell " << c << "," << r;
                 continue;
             }
             ASSERT_NE(object, nullptr) << "cell " << c << "," << r;
@@ -343,8 +343,8 @@ TEST(SaveAndLoad, LoadReplacesALargerMapAndPlacesObjectsBeyondTheView) {
             ASSERT_EQ(object->Y, (r - 1) * 32) << "cell " << c << "," << r;
         }
     }
-    EXPECT_EQ(editor.Map().MapObjects(33, 1)->X, 1024);
-    EXPECT_EQ(editor.Map().MapObjects(64, 1)->X, 2016);
+    EXPECT_EQ(editor.Map().MapObject(33, 1)->X, 1024);
+    EXPECT_EQ(editor.Map().MapObject(64, 1)->X, 2016);
 }
 
 TEST(SaveAndLoad, CodesWithoutAnObjectLoadAndSaveBackUnchanged) {
@@ -356,13 +356,13 @@ TEST(SaveAndLoad, CodesWithoutAnObjectLoadAndSaveBackUnchanged) {
 
     editor.MenuCommand(4);
     ASSERT_FALSE(editor.F().ErrorBox().Visible()) << editor.F().ErrorBox().Message();
-    EXPECT_EQ(editor.Map().ScrMap(1, 1), 47);
-    EXPECT_EQ(editor.Map().ScrMap(2, 1), 300);
-    EXPECT_EQ(editor.Map().MapObjects(1, 1), nullptr);
-    EXPECT_EQ(editor.Map().MapObjects(2, 1), nullptr);
-    EXPECT_EQ(editor.Map().MapObjects(32, 20), nullptr);
-    ASSERT_NE(editor.Map().MapObjects(3, 1), nullptr);
-    EXPECT_EQ(editor.Map().MapObjects(3, 1)->Image->Name(), "LBulets0");
+    EXPECT_EQ(editor.Map().Code(1, 1), 47);
+    EXPECT_EQ(editor.Map().Code(2, 1), 300);
+    EXPECT_EQ(editor.Map().MapObject(1, 1), nullptr);
+    EXPECT_EQ(editor.Map().MapObject(2, 1), nullptr);
+    EXPECT_EQ(editor.Map().MapObject(32, 20), nullptr);
+    ASSERT_NE(editor.Map().MapObject(3, 1), nullptr);
+    EXPECT_EQ(editor.Map().MapObject(3, 1)->Image->Name(), "LBulets0");
 
     std::vector<TTextOut> overlay;
     editor.F().OverlayLog = &overlay;
@@ -374,8 +374,8 @@ TEST(SaveAndLoad, CodesWithoutAnObjectLoadAndSaveBackUnchanged) {
     editor.F().OverlayLog = nullptr;
     // Placing on a cell that holds a code is refused.
     editor.Hold(StateBit(isButton1));
-    EXPECT_EQ(editor.Map().ScrMap(2, 1), 300);
-    EXPECT_EQ(editor.Map().MapObjects(2, 1), nullptr);
+    EXPECT_EQ(editor.Map().Code(2, 1), 300);
+    EXPECT_EQ(editor.Map().MapObject(2, 1), nullptr);
 
     editor.MenuCommand(5);
     ASSERT_FALSE(editor.F().ErrorBox().Visible()) << editor.F().ErrorBox().Message();
@@ -390,7 +390,7 @@ TEST(SaveAndLoad, LongerNlrLoadsAndSavesBackAtTheExactLength) {
     WriteBytes(editor.Nlr(), nlr + std::string(100, '\x01'));
     editor.MenuCommand(4);
     ASSERT_FALSE(editor.F().ErrorBox().Visible()) << editor.F().ErrorBox().Message();
-    EXPECT_EQ(editor.Map().ScrMap(32, 20), 3);
+    EXPECT_EQ(editor.Map().Code(32, 20), 3);
     editor.MenuCommand(5);
     EXPECT_EQ(ReadBytes(editor.Nlr()), nlr);
 }
@@ -407,8 +407,8 @@ TEST(SaveAndLoad, WriteProtectedPairLoads) {
     MenuClick(editor, 4);
 
     EXPECT_FALSE(editor.F().ErrorBox().Visible()) << editor.F().ErrorBox().Message();
-    EXPECT_EQ(editor.Map().ScrMap(4, 4), 2);
-    EXPECT_NE(editor.Map().MapObjects(4, 4), nullptr);
+    EXPECT_EQ(editor.Map().Code(4, 4), 2);
+    EXPECT_NE(editor.Map().MapObject(4, 4), nullptr);
 }
 
 // Maps narrower or lower than the view never scroll on that axis, and the cursor and the objects
@@ -438,7 +438,7 @@ TEST_P(SmallMapLoad, ScrollsOnlyTheAxesLargerThanTheView) {
     EXPECT_EQ(editor.Cursor().X, (std::min(param.Width, 32) - 1) * 32);
     EXPECT_EQ(editor.Cursor().Y, (std::min(param.Height, 20) - 1) * 32);
     editor.Hold(StateBit(isButton1));
-    const TEditorObject* placed = editor.Map().MapObjects(param.Width, param.Height);
+    const TEditorObject* placed = editor.Map().MapObject(param.Width, param.Height);
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->X, editor.Cursor().X);
     EXPECT_EQ(placed->Y, editor.Cursor().Y);
@@ -448,8 +448,8 @@ TEST_P(SmallMapLoad, ScrollsOnlyTheAxesLargerThanTheView) {
     EXPECT_EQ(editor.Cursor().PosY, 1);
     EXPECT_EQ(editor.Map().ScrollMapX, 0);
     EXPECT_EQ(editor.Map().ScrollMapY, 0);
-    EXPECT_EQ(editor.Map().MapObjects(1, 1)->X, 0);
-    EXPECT_EQ(editor.Map().MapObjects(1, 1)->Y, 0);
+    EXPECT_EQ(editor.Map().MapObject(1, 1)->X, 0);
+    EXPECT_EQ(editor.Map().MapObject(1, 1)->Y, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SmallMapLoad,

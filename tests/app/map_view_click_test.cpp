@@ -1,5 +1,5 @@
-#include "app/map_view.h"
-#include "app/overview.h"
+#include "draw/map_view.h"
+#include "draw/overview.h"
 #include "editor_harness.h"
 #include "map/map_files.h"
 
@@ -41,7 +41,7 @@ void ExpectCursorOn(TEditorHarness& editor, TCell cell) {
     EXPECT_EQ(cursor.X, (cell.Column - 1 - map.ScrollMapX) * CellSize);
     EXPECT_EQ(cursor.Y, (cell.Row - 1 - map.ScrollMapY) * CellSize);
     for (const TCell object : {TCell{1, 1}, TCell{map.MapWidth, map.MapHeight}}) {
-        const TEditorObject* sprite = map.MapObjects(object.Column, object.Row);
+        const TEditorObject* sprite = map.MapObject(object.Column, object.Row);
         ASSERT_NE(sprite, nullptr);
         EXPECT_EQ(sprite->X, (object.Column - 1 - map.ScrollMapX) * CellSize);
         EXPECT_EQ(sprite->Y, (object.Row - 1 - map.ScrollMapY) * CellSize);
@@ -101,7 +101,7 @@ TEST_P(MapViewClickTest, OverviewClickGoesToTheCellAtEveryEdgeAndScrollsTheViewT
     // Back in the normal view the cell clicked last is under the cursor.
     editor.Key(TKey::Tab);
     editor.Hold(Place);
-    EXPECT_EQ(editor.Map().ScrMap(before.Column, before.Row), 1);
+    EXPECT_EQ(editor.Map().Code(before.Column, before.Row), 1);
     EXPECT_TRUE(
         PictureDrawnAt(editor.F().BackBuffer(), editor.F().DXImageCursor.Find("PositionCur"),
                        static_cast<int>(editor.Cursor().X), static_cast<int>(editor.Cursor().Y)));
@@ -152,16 +152,16 @@ TEST(MapViewClick, HeldPlaceOrErasePaintsWhereTheClickWent) {
         Click(editor, x, y);
         editor.Hold(Place);
     }
-    EXPECT_EQ(editor.Map().ScrMap(4, 4), 1);
-    EXPECT_EQ(editor.Map().ScrMap(19, 10), 1);
-    EXPECT_EQ(editor.Map().ScrMap(32, 20), 1);
+    EXPECT_EQ(editor.Map().Code(4, 4), 1);
+    EXPECT_EQ(editor.Map().Code(19, 10), 1);
+    EXPECT_EQ(editor.Map().Code(32, 20), 1);
 
     editor.Key(TKey::Tab);
     const TOverviewLayout layout = OverviewLayoutFor(64, 40);
     const TRect r = OverviewCellRect(layout, {19, 10});
     Click(editor, r.Left + 3, r.Top + 3);
     editor.Hold(Erase);
-    EXPECT_EQ(editor.Map().ScrMap(19, 10), 0);
+    EXPECT_EQ(editor.Map().Code(19, 10), 0);
     EXPECT_EQ(editor.Platform.Beeps, 1);
 }
 

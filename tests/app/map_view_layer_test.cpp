@@ -1,6 +1,6 @@
 #include "app/map_view_layer.h"
 
-#include "app/cell_marker.h"
+#include "draw/cell_marker.h"
 #include "editor_harness.h"
 #include "map/map_files.h"
 
@@ -48,7 +48,7 @@ TEST(MapViewLayer, MarkersShowForCodesWithoutAPictureAndGoAwayOnErase) {
     EXPECT_TRUE(PictureDrawnAt(screen, editor.F().DXImage.Find("Кирпич"), 64, 0));
     EXPECT_TRUE(PictureDrawnAt(screen, editor.F().DXImageCursor.Find("PositionCur"), 0, 0))
         << "the cell cursor stays above the marker";
-    EXPECT_EQ(editor.Map().ScrMap(2, 1), 300) << "a marker is only drawn";
+    EXPECT_EQ(editor.Map().Code(2, 1), 300) << "a marker is only drawn";
 
     editor.Hold(Erase);
     EXPECT_FALSE(MarkerDigitsShown(screen, 47, 0, 0));
@@ -93,7 +93,7 @@ TEST(MapViewLayer, ViewBesideASmallMapIsDimmedWithoutGridUnderThePointer) {
     TForm1& f = editor.F();
     TOverviewPainter painter(f.DXImage, BackdropColour(f.DXImageCursor.Find("Фон")));
     TBackBuffer expected;
-    painter.Draw(expected, {f.Map.ScrMap, f.Map.MapWidth, f.Map.MapHeight, f.Map.ScrollMapX,
+    painter.Draw(expected, {f.Map.ScrMap(), f.Map.MapWidth, f.Map.MapHeight, f.Map.ScrollMapX,
                             f.Map.ScrollMapY, f.PositionCur->PosX, f.PositionCur->PosY});
     const TBackBuffer& screen = f.BackBuffer();
     for (int y = 0; y < MapViewHeight; ++y) {
@@ -196,8 +196,8 @@ TEST(MapViewLayer, EditingGoesOnInTheOverviewAndShowsAtOnce) {
     editor.Hold(Erase);
     editor.Hold(Right | Erase);
     editor.Hold(Down, 2); // the cursor's mark away from the two cells
-    EXPECT_EQ(editor.Map().ScrMap(40, 20), 0);
-    EXPECT_EQ(editor.Map().ScrMap(41, 20), 0);
+    EXPECT_EQ(editor.Map().Code(40, 20), 0);
+    EXPECT_EQ(editor.Map().Code(41, 20), 0);
     EXPECT_EQ(markerInk({40, 20}), 0);
     EXPECT_EQ(markerInk({41, 20}), 0);
     EXPECT_TRUE(OverviewShown(editor));
@@ -209,7 +209,7 @@ TEST(MapViewLayer, EditingGoesOnInTheOverviewAndShowsAtOnce) {
 
     // Placing shows at once.
     editor.Hold(Place);
-    EXPECT_EQ(editor.Map().ScrMap(40, 20), 1);
+    EXPECT_EQ(editor.Map().Code(40, 20), 1);
     const TReducedPicture* bricks = f.MapViewLayer->Overview().Reduced(1, 8);
     ASSERT_NE(bricks, nullptr);
     EXPECT_EQ(f.BackBuffer().At(cell47.Left + 4, cell47.Top + 4), bricks->Pixel(4, 4));

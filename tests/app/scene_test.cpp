@@ -214,8 +214,8 @@ TEST(Scene, ActivationSetsTheStartUpDefaultsBeforeAnyTick) {
     EXPECT_EQ(form.PositionCur->Paste, "1");
     for (int r = 1; r <= MaxMapHeight; ++r) {
         for (int c = 1; c <= MaxMapWidth; ++c) {
-            ASSERT_EQ(form.Map.ScrMap(c, r), 0) << c << "," << r;
-            ASSERT_EQ(form.Map.MapObjects(c, r), nullptr) << c << "," << r;
+            ASSERT_EQ(form.Map.Code(c, r), 0) << c << "," << r;
+            ASSERT_EQ(form.Map.MapObject(c, r), nullptr) << c << "," << r;
         }
     }
 }
@@ -232,7 +232,7 @@ TEST(Scene, PanelHidesObjectsScrolledBelowTheView) {
     editor.Hold(StateBit(isDown), 20); // row 21, the view scrolled one row
     ASSERT_EQ(editor.Map().ScrollMapY, 1);
     editor.Hold(StateBit(isButton1));
-    TEditorObject* object = editor.Map().MapObjects(6, 21);
+    TEditorObject* object = editor.Map().MapObject(6, 21);
     ASSERT_NE(object, nullptr);
     ASSERT_EQ(object->Y, 608);
 
@@ -261,7 +261,7 @@ TEST(Scene, CursorAndPointerAreDrawnAboveObjects) {
     editor.MoveMouse(600, 300);
     editor.Hold(StateBit(isRight) | StateBit(isDown), 2);
     editor.Hold(StateBit(isButton1));
-    TEditorObject* object = editor.Map().MapObjects(3, 3);
+    TEditorObject* object = editor.Map().MapObject(3, 3);
     ASSERT_NE(object, nullptr);
     ASSERT_EQ(object->X, 64);
     ASSERT_EQ(object->Y, 64);
@@ -296,10 +296,10 @@ TEST(Scene, CloseDestroysTheSceneAndTheSpritesOfOccupiedCellsOnly) {
         int Row;
     } occupied[] = {{1, 1}, {32, 20}, {33, 1}, {1, 21}, {100, 50}, {128, 80}};
     for (const auto& cell : occupied) {
-        map.ScrMap(cell.Column, cell.Row) = 1;
+        map.PutCode(cell.Column, cell.Row, 1);
         map.CreateCellObject(cell.Column, cell.Row, "Кирпич");
     }
-    map.ScrMap(64, 40) = 50; // a code without an object: nothing to destroy
+    map.PutCode(64, 40, 50); // a code without an object: nothing to destroy
     // A sprite left in the entry of an empty cell is not the closing's to destroy.
     TEditorObject* stray = map.CreateCellObject(2, 2, "Бетон");
     ASSERT_EQ(editor.F().DXSpriteEngine.Count(), 33u + 6u + 1u);
@@ -309,7 +309,7 @@ TEST(Scene, CloseDestroysTheSceneAndTheSpritesOfOccupiedCellsOnly) {
     EXPECT_TRUE(editor.F().Closed());
     EXPECT_EQ(editor.F().DXSpriteEngine.CreationOrder(), std::vector<TSprite*>{stray});
     for (const auto& cell : occupied) {
-        EXPECT_EQ(map.MapObjects(cell.Column, cell.Row), nullptr) << cell.Column << "," << cell.Row;
+        EXPECT_EQ(map.MapObject(cell.Column, cell.Row), nullptr) << cell.Column << "," << cell.Row;
     }
 }
 

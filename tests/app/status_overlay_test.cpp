@@ -1,8 +1,8 @@
 // Tests of the status overlay: the lines a tick writes over the tool panel, where and in which
 // order, and that they land in the back buffer as fuchsia ink on a clear background.
 #include "app/status_overlay.h"
+#include "draw/overlay_font.h"
 #include "editor_harness.h"
-#include "sprites/overlay_font.h"
 
 #include <gtest/gtest.h>
 
@@ -153,9 +153,9 @@ const TOverlayCase OverlayCases[] = {
          e.Hold(StateBit(isButton1));
      },
      Lines({{670, " PosX, posY: 5 3"}, {720, " ScrMap: 1"}})},
-    {"CellCodeAboveTheSigned16BitRange", [](TEditorHarness& e) { e.Map().ScrMap(1, 1) = 40000; },
+    {"CellCodeAboveTheSigned16BitRange", [](TEditorHarness& e) { e.Map().PutCode(1, 1, 40000); },
      Lines({{720, " ScrMap: 40000"}})},
-    {"HighestCellCode", [](TEditorHarness& e) { e.Map().ScrMap(1, 1) = 65535; },
+    {"HighestCellCode", [](TEditorHarness& e) { e.Map().PutCode(1, 1, 65535); },
      Lines({{720, " ScrMap: 65535"}})},
     {"NoActiveTab", [](TEditorHarness& e) { e.F().But1()->Active = 0; }, Lines({}, {})},
     {"TwoActiveTabsInTabOrder",

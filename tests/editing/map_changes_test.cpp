@@ -68,7 +68,7 @@ TEST(MapChanges, ASnapshotBringsBackTheWholeMapAndItsView) {
     EXPECT_EQ(editor.Map().ScrollMapY, snapshot.ScrollMapY);
     for (int r = 1; r <= MaxMapHeight; ++r) {
         for (int c = 1; c <= MaxMapWidth; ++c) {
-            ASSERT_EQ(editor.Map().ScrMap(c, r), r <= 40 && c <= 64 ? snapshot.Codes(c, r) : 0)
+            ASSERT_EQ(editor.Map().Code(c, r), r <= 40 && c <= 64 ? snapshot.Codes(c, r) : 0)
                 << c << ", " << r;
         }
     }
@@ -76,7 +76,7 @@ TEST(MapChanges, ASnapshotBringsBackTheWholeMapAndItsView) {
     // Every object sprite stands where the view puts its cell.
     for (int r = 1; r <= 40; ++r) {
         for (int c = 1; c <= 64; ++c) {
-            if (const TEditorObject* object = editor.Map().MapObjects(c, r)) {
+            if (const TEditorObject* object = editor.Map().MapObject(c, r)) {
                 EXPECT_EQ(object->X, (c - 1 - snapshot.ScrollMapX) * CellSize);
                 EXPECT_EQ(object->Y, (r - 1 - snapshot.ScrollMapY) * CellSize);
             }

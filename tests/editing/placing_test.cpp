@@ -40,7 +40,7 @@ void Choose(TEditorHarness& editor, const std::string& paste) {
 }
 
 TEditorObject* PutObject(TMapState& map, int column, int row, std::uint16_t code = 1) {
-    map.ScrMap(column, row) = code;
+    map.PutCode(column, row, code);
     return map.CreateCellObject(column, row, "Кирпич");
 }
 
@@ -77,13 +77,13 @@ TEST_P(PlaceTest, PutsTheObjectOfAnExactCodeTextUnderTheCursor) {
     TMapState& map = editor.Map();
     EXPECT_EQ(editor.Platform.Beeps, 0);
     if (k.Code == 0) {
-        EXPECT_EQ(map.ScrMap(3, 2), 0);
-        EXPECT_EQ(map.MapObjects(3, 2), nullptr);
+        EXPECT_EQ(map.Code(3, 2), 0);
+        EXPECT_EQ(map.MapObject(3, 2), nullptr);
         EXPECT_EQ(editor.F().DXSpriteEngine.Count(), SceneSprites);
         return;
     }
-    EXPECT_EQ(map.ScrMap(3, 2), k.Code);
-    const TEditorObject* object = map.MapObjects(3, 2);
+    EXPECT_EQ(map.Code(3, 2), k.Code);
+    const TEditorObject* object = map.MapObject(3, 2);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->Image, &editor.F().DXImage.Find(k.Picture));
     EXPECT_EQ(object->X, editor.Cursor().X);
@@ -103,14 +103,14 @@ INSTANTIATE_TEST_SUITE_P(Paste, PlaceTest, ::testing::ValuesIn(PlaceCases));
 TEST(Placing, NeverReplacesAnObject) {
     TEditorHarness editor;
     editor.Hold(Place);
-    TEditorObject* brick = editor.Map().MapObjects(1, 1);
+    TEditorObject* brick = editor.Map().MapObject(1, 1);
     ASSERT_NE(brick, nullptr);
     Choose(editor, "2");
 
     editor.Hold(Place, 5);
 
-    EXPECT_EQ(editor.Map().ScrMap(1, 1), 1);
-    EXPECT_EQ(editor.Map().MapObjects(1, 1), brick);
+    EXPECT_EQ(editor.Map().Code(1, 1), 1);
+    EXPECT_EQ(editor.Map().MapObject(1, 1), brick);
     EXPECT_FALSE(brick->Dead());
     EXPECT_EQ(editor.F().DXSpriteEngine.Count(), SceneSprites + 1);
 }
@@ -126,9 +126,9 @@ TEST(Placing, PlacesIntoEveryCellTheCursorEntersButTheOneItLeaves) {
     } cells[] = {{1, 1, false}, {2, 1, true}, {3, 1, true},  {4, 1, true},
                  {4, 2, true},  {4, 3, true}, {5, 1, false}, {4, 4, false}};
     for (const auto& cell : cells) {
-        EXPECT_EQ(editor.Map().ScrMap(cell.Column, cell.Row) != 0, cell.Occupied)
+        EXPECT_EQ(editor.Map().Code(cell.Column, cell.Row) != 0, cell.Occupied)
             << cell.Column << "," << cell.Row;
-        EXPECT_EQ(editor.Map().MapObjects(cell.Column, cell.Row) != nullptr, cell.Occupied)
+        EXPECT_EQ(editor.Map().MapObject(cell.Column, cell.Row) != nullptr, cell.Occupied)
             << cell.Column << "," << cell.Row;
     }
 }
@@ -155,9 +155,9 @@ TEST(Placing, PushedAgainstTheMapsEdgePlacesInTheEdgeCell) {
         SkipDrawing(editor);
         editor.Hold(k.Push, 200);
         editor.Hold(k.Push | Place);
-        const TEditorObject* object = editor.Map().MapObjects(k.Column, k.Row);
+        const TEditorObject* object = editor.Map().MapObject(k.Column, k.Row);
         ASSERT_NE(object, nullptr);
-        EXPECT_EQ(editor.Map().ScrMap(k.Column, k.Row), 1);
+        EXPECT_EQ(editor.Map().Code(k.Column, k.Row), 1);
         EXPECT_EQ(object->X, k.X);
         EXPECT_EQ(object->Y, k.Y);
         EXPECT_EQ(editor.F().DXSpriteEngine.Count(), SceneSprites + 1);
@@ -176,7 +176,7 @@ TEST(Placing, AfterScrollingTheObjectLiesUnderTheCursorAndIsSavedAtItsCell) {
 
     editor.Hold(Place);
 
-    const TEditorObject* object = editor.Map().MapObjects(41, 31);
+    const TEditorObject* object = editor.Map().MapObject(41, 31);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->X, editor.Cursor().X);
     EXPECT_EQ(object->Y, editor.Cursor().Y);
@@ -205,14 +205,14 @@ TEST(Erasing, KillsTheObjectWithABeepAndFreesItNextTick) {
     TSpriteEngine& engine = editor.F().DXSpriteEngine;
     WalkTo(editor, 2, 2);
     editor.Hold(Place);
-    TEditorObject* object = editor.Map().MapObjects(2, 2);
+    TEditorObject* object = editor.Map().MapObject(2, 2);
     ASSERT_NE(object, nullptr);
 
     editor.Hold(Erase);
 
     EXPECT_EQ(editor.Platform.Beeps, 1);
-    EXPECT_EQ(editor.Map().ScrMap(2, 2), 0);
-    EXPECT_EQ(editor.Map().MapObjects(2, 2), nullptr);
+    EXPECT_EQ(editor.Map().Code(2, 2), 0);
+    EXPECT_EQ(editor.Map().MapObject(2, 2), nullptr);
     // Killed, not destroyed: it is released when the next tick starts.
     EXPECT_TRUE(object->Dead());
     EXPECT_EQ(engine.Count(), SceneSprites + 1);
@@ -237,14 +237,14 @@ TEST(Erasing, AlongARowBeepsOncePerObject) {
     for (int column : {2, 3, 5, 6, 7}) {
         PutObject(map, column, 1);
     }
-    map.ScrMap(9, 1) = 50; // from a map file, without a sprite
+    map.PutCode(9, 1, 50); // from a map file, without a sprite
 
     editor.Hold(Right | Erase, 12);
 
     EXPECT_EQ(editor.Platform.Beeps, 6);
     for (int column = 1; column <= 13; ++column) {
-        EXPECT_EQ(map.ScrMap(column, 1), 0) << column;
-        EXPECT_EQ(map.MapObjects(column, 1), nullptr) << column;
+        EXPECT_EQ(map.Code(column, 1), 0) << column;
+        EXPECT_EQ(map.MapObject(column, 1), nullptr) << column;
     }
     editor.Tick();
     EXPECT_EQ(editor.F().DXSpriteEngine.Count(), SceneSprites);
@@ -254,21 +254,21 @@ TEST(Erasing, TogetherWithPlacingReplacesTheObjectEveryTick) {
     TEditorHarness editor;
     TSpriteEngine& engine = editor.F().DXSpriteEngine;
     editor.Hold(Place);
-    TEditorObject* brick = editor.Map().MapObjects(1, 1);
+    TEditorObject* brick = editor.Map().MapObject(1, 1);
     Choose(editor, "2");
 
     editor.Hold(Erase | Place);
     EXPECT_TRUE(brick->Dead());
-    TEditorObject* ladder = editor.Map().MapObjects(1, 1);
+    TEditorObject* ladder = editor.Map().MapObject(1, 1);
     ASSERT_NE(ladder, nullptr);
     EXPECT_NE(ladder, brick);
     editor.Hold(Erase | Place, 2);
 
     EXPECT_EQ(editor.Platform.Beeps, 3);
-    EXPECT_EQ(editor.Map().ScrMap(1, 1), 2);
-    ASSERT_NE(editor.Map().MapObjects(1, 1), nullptr);
-    EXPECT_EQ(editor.Map().MapObjects(1, 1)->Image, &editor.F().DXImage.Find("Лестница"));
-    EXPECT_FALSE(editor.Map().MapObjects(1, 1)->Dead());
+    EXPECT_EQ(editor.Map().Code(1, 1), 2);
+    ASSERT_NE(editor.Map().MapObject(1, 1), nullptr);
+    EXPECT_EQ(editor.Map().MapObject(1, 1)->Image, &editor.F().DXImage.Find("Лестница"));
+    EXPECT_FALSE(editor.Map().MapObject(1, 1)->Dead());
     // The one killed in the last tick still waits for release.
     EXPECT_EQ(engine.Count(), SceneSprites + 2);
 
@@ -276,8 +276,8 @@ TEST(Erasing, TogetherWithPlacingReplacesTheObjectEveryTick) {
     Choose(editor, "47");
     editor.Hold(Erase | Place, 3);
     EXPECT_EQ(editor.Platform.Beeps, 4);
-    EXPECT_EQ(editor.Map().ScrMap(1, 1), 0);
-    EXPECT_EQ(editor.Map().MapObjects(1, 1), nullptr);
+    EXPECT_EQ(editor.Map().Code(1, 1), 0);
+    EXPECT_EQ(editor.Map().MapObject(1, 1), nullptr);
     EXPECT_EQ(engine.Count(), SceneSprites);
 }
 
@@ -287,21 +287,21 @@ TEST(Erasing, CodesWithoutAnObjectBlockPlacingAndAreErasedWithABeep) {
         SCOPED_TRACE(code);
         TEditorHarness editor;
         TMapState& map = editor.Map();
-        map.ScrMap(2, 1) = code;
+        map.PutCode(2, 1, code);
         editor.Hold(Right);
 
         editor.Hold(Place, 3);
-        EXPECT_EQ(map.ScrMap(2, 1), code);
-        EXPECT_EQ(map.MapObjects(2, 1), nullptr);
+        EXPECT_EQ(map.Code(2, 1), code);
+        EXPECT_EQ(map.MapObject(2, 1), nullptr);
         EXPECT_EQ(editor.F().DXSpriteEngine.Count(), SceneSprites);
 
         editor.Hold(Erase, 3);
         EXPECT_EQ(editor.Platform.Beeps, 1);
-        EXPECT_EQ(map.ScrMap(2, 1), 0);
+        EXPECT_EQ(map.Code(2, 1), 0);
 
         editor.Hold(Place);
-        EXPECT_EQ(map.ScrMap(2, 1), 1);
-        EXPECT_NE(map.MapObjects(2, 1), nullptr);
+        EXPECT_EQ(map.Code(2, 1), 1);
+        EXPECT_NE(map.MapObject(2, 1), nullptr);
     }
 }
 
@@ -339,8 +339,8 @@ std::string BrokenInvariant(TEditorHarness& editor,
     std::size_t occupied = 0;
     for (int r = 1; r <= MaxMapHeight; ++r) {
         for (int c = 1; c <= MaxMapWidth; ++c) {
-            const std::uint16_t code = map.ScrMap(c, r);
-            const TEditorObject* object = map.MapObjects(c, r);
+            const std::uint16_t code = map.Code(c, r);
+            const TEditorObject* object = map.MapObject(c, r);
             if (code == 0) {
                 if (object) {
                     return Text("empty cell ", c, ",", r, " has a sprite");
@@ -410,7 +410,7 @@ TEST(Editing, RandomHeldStatesKeepTheMapConsistent) {
         grid.reserve(static_cast<std::size_t>(MaxMapWidth) * MaxMapHeight);
         for (int r = 1; r <= MaxMapHeight; ++r) {
             for (int c = 1; c <= MaxMapWidth; ++c) {
-                grid.push_back(editor.Map().ScrMap(c, r));
+                grid.push_back(editor.Map().Code(c, r));
             }
         }
         return grid;

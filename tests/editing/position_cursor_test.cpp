@@ -190,10 +190,10 @@ void PutObjects(TMapState& map) {
         if (!OnTheMap(map, cell)) {
             continue;
         }
-        map.ScrMap(cell.Column, cell.Row) = 3;
+        map.PutCode(cell.Column, cell.Row, 3);
         map.CreateCellObject(cell.Column, cell.Row, "Бетон");
     }
-    map.ScrMap(50, 50) = 50; // from a map file: no sprite to move
+    map.PutCode(50, 50, 50); // from a map file: no sprite to move
 }
 
 TEST(PositionCursor, ObjectsMoveWithTheView) {
@@ -222,7 +222,7 @@ TEST(PositionCursor, ObjectsMoveWithTheView) {
         ASSERT_EQ(editor.Map().ScrollMapX, cases[i].ScrolledColumns);
         ASSERT_EQ(editor.Map().ScrollMapY, cases[i].ScrolledRows);
         for (const TCell& cell : ObjectCells) {
-            const TEditorObject* object = editor.Map().MapObjects(cell.Column, cell.Row);
+            const TEditorObject* object = editor.Map().MapObject(cell.Column, cell.Row);
             ASSERT_NE(object, nullptr);
             EXPECT_EQ(object->X, (cell.Column - 1 - cases[i].ScrolledColumns) * 32)
                 << "column " << cell.Column;
@@ -247,7 +247,7 @@ TEST(PositionCursor, PushingTheRightEdgeOfAMiddleMapScrollsOneColumn) {
     EXPECT_EQ(editor.Map().ScrollMapX, 1);
     for (const TCell& cell : ObjectCells) {
         if (OnTheMap(editor.Map(), cell)) {
-            EXPECT_EQ(editor.Map().MapObjects(cell.Column, cell.Row)->X, (cell.Column - 2) * 32)
+            EXPECT_EQ(editor.Map().MapObject(cell.Column, cell.Row)->X, (cell.Column - 2) * 32)
                 << "column " << cell.Column;
         }
     }
@@ -280,7 +280,7 @@ TEST_P(SmallMapTest, ShortAxisDoesNotScrollAndTheCursorStaysOnTheMap) {
     NewMap(editor, k.Width, k.Height);
     SkipDrawing(editor);
     editor.Hold(StateBit(isButton1)); // an object on cell (1, 1)
-    TEditorObject* object = editor.Map().MapObjects(1, 1);
+    TEditorObject* object = editor.Map().MapObject(1, 1);
     ASSERT_NE(object, nullptr);
 
     const auto expectOnTheMap = [&](int tick) {

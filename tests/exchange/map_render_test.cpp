@@ -3,12 +3,12 @@
 
 #include "exchange/map_render.h"
 
-#include "app/cell_marker.h"
+#include "draw/cell_marker.h"
 
 #include "exchange/png_encode.h"
 
+#include "draw/picture_loader.h"
 #include "map/object_catalogue.h"
-#include "sprites/picture_loader.h"
 
 #include <gtest/gtest.h>
 

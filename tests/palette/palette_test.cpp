@@ -196,8 +196,8 @@ TEST(PaletteTest, APressInTheMapViewChoosesNothingAndOnlyALeftPressMovesTheCurso
         EXPECT_EQ(SlotIcons(form), PageIcons(2));
         EXPECT_EQ(form.PositionCur->PosX, left ? 13 : 3);
         EXPECT_EQ(form.PositionCur->PosY, left ? 7 : 1);
-        EXPECT_EQ(form.Map.ScrMap(3, 1), 0);
-        EXPECT_EQ(form.Map.ScrMap(13, 7), 0);
+        EXPECT_EQ(form.Map.Code(3, 1), 0);
+        EXPECT_EQ(form.Map.Code(13, 7), 0);
         EXPECT_EQ(form.DXSpriteEngine.Count(), sprites);
         editor.ReleaseMouse(400, 200, button);
         EXPECT_EQ(form.MouseDown, 0);
@@ -213,8 +213,8 @@ TEST(PaletteTest, ACodeWithoutAnObjectPlacesNothing) {
     ASSERT_EQ(form.PositionCur->Paste, "47");
     const std::size_t sprites = form.DXSpriteEngine.Count();
     editor.Hold(StateBit(isButton1), 3);
-    EXPECT_EQ(form.Map.ScrMap(1, 1), 0);
-    EXPECT_EQ(form.Map.MapObjects(1, 1), nullptr);
+    EXPECT_EQ(form.Map.Code(1, 1), 0);
+    EXPECT_EQ(form.Map.MapObject(1, 1), nullptr);
     EXPECT_EQ(form.DXSpriteEngine.Count(), sprites);
     EXPECT_FALSE(form.ErrorBox().Visible());
 }

@@ -1,5 +1,5 @@
 // Tests for the status overlay's bitmap face.
-#include "sprites/overlay_font.h"
+#include "draw/overlay_font.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #pragma once
-#include "map/map_state.h"
-#include "sprites/back_buffer.h"
-#include "sprites/picture_list.h"
+#include "draw/back_buffer.h"
+#include "draw/picture_list.h"
+#include "map/map_geometry.h"
+#include "map/map_grid.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,17 +14,7 @@ namespace mapedit {
 // ---------------------------------------------------------------------------------------------
 // The map view's geometry
 
-// The map view is the top of the screen, ViewColumns x ViewRows cells of CellSize pixels.
-constexpr int MapViewWidth = ViewColumns * CellSize;
-constexpr int MapViewHeight = ViewRows * CellSize;
 constexpr TRect MapViewRect{0, 0, MapViewWidth, MapViewHeight};
-
-// A cell of the map, column and row counted from 1.
-struct TCell {
-    int Column = 0;
-    int Row = 0;
-    bool operator==(const TCell&) const = default;
-};
 
 // What the map view shows in one frame, read from the editor when the view is drawn: the codes,
 // the map's size, the scroll offsets and the cursor's cell.

@@ -1,9 +1,11 @@
-#include "exchange/map_pictures.h"
+#include "draw/map_pictures.h"
 
-#include "app/map_view.h"
+#include "draw/map_view.h"
 
+#include "draw/picture_loader.h"
 #include "map/object_catalogue.h"
-#include "sprites/picture_loader.h"
+
+#include <algorithm>
 
 namespace mapedit {
 
@@ -13,19 +15,11 @@ const TPicture* MapPictureOf(std::uint32_t code) {
 }
 
 void DrawPictureInTile(const TPicture& picture, TCellTile& tile) {
-    const std::uint16_t key = ToRgb565(picture.TransparentColor());
-    const int width = std::min(picture.Width(), 32);
-    const int height = std::min(picture.Height(), 32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::uint16_t pixel = picture.Pixel(x, y);
-            if (picture.Transparent() && pixel == key) {
-                continue;
-            }
-            tile.Pixels[static_cast<std::size_t>(y) * 32 + x] = pixel;
-            tile.Drawn[static_cast<std::size_t>(y) * 32 + x] = true;
-        }
-    }
+    picture.Draw(TPixelView{tile.Pixels.data(), 32, 32, 32}, 0, 0);
+    picture.ForEachDrawnRun(32, 32, 0, 0, [&](int row, int left, const std::uint16_t*, int length) {
+        std::fill_n(tile.Drawn.begin() + static_cast<std::ptrdiff_t>(row) * 32 + left, length,
+                    true);
+    });
 }
 
 std::uint16_t BackdropColour() {

@@ -1,4 +1,4 @@
-#include "sprites/picture_loader.h"
+#include "draw/picture_loader.h"
 
 #include <png.h>
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "app/map_view.h"
+#include "draw/back_buffer.h"
+#include "draw/map_view.h"
+#include "draw/picture_list.h"
 #include "map/object_catalogue.h"
-#include "sprites/back_buffer.h"
-#include "sprites/picture_list.h"
 
 #include <array>
 #include <cstdint>

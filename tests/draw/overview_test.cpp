@@ -1,8 +1,8 @@
-#include "app/overview.h"
+#include "draw/overview.h"
 
-#include "app/cell_marker.h"
+#include "draw/cell_marker.h"
+#include "draw/picture_loader.h"
 #include "map/object_catalogue.h"
-#include "sprites/picture_loader.h"
 
 #include <gtest/gtest.h>
 

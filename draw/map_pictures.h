@@ -1,5 +1,5 @@
 #pragma once
-#include "sprites/picture_list.h"
+#include "draw/picture_list.h"
 
 #include <array>
 #include <cstddef>

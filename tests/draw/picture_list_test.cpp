@@ -1,8 +1,8 @@
 // Tests for the picture lists: finding pictures by name, drawing with a colour
 // key, the embedded set, and loading a set from its manifest and PNG files.
-#include "sprites/picture_list.h"
+#include "draw/picture_list.h"
 
-#include "sprites/picture_loader.h"
+#include "draw/picture_loader.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

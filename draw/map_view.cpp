@@ -1,6 +1,6 @@
-#include "app/map_view.h"
+#include "draw/map_view.h"
 
-#include "app/cell_marker.h"
+#include "draw/cell_marker.h"
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,6 @@
-#include "sprites/canvas.h"
+#include "draw/canvas.h"
 
-#include "sprites/overlay_font.h"
+#include "draw/overlay_font.h"
 
 namespace mapedit {
 
@@ -9,24 +9,13 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
         Log->push_back({x, y, std::string(text)});
     }
     const std::uint16_t ink = ToRgb565(FontColor);
-    int penX = x;
-    for (const char c : text) {
-        const std::uint8_t* rows = OverlayGlyph(c);
-        const int first = OverlayGlyphFirstColumn(c);
-        for (int row = 0; row < OverlayGlyphHeight; ++row) {
-            const int py = y + row;
-            if (py < 0 || py >= ScreenHeight) {
-                continue;
-            }
-            for (int column = first; column < OverlayGlyphWidth; ++column) {
-                const int px = penX + column - first;
-                if (px >= 0 && px < ScreenWidth && (rows[row] >> (4 - column)) & 1) {
-                    m_buffer.At(px, py) = ink;
-                }
-            }
+    ForEachOverlayTextPixel(text, {}, [&](int tx, int ty) {
+        const int px = x + tx;
+        const int py = y + ty;
+        if (px >= 0 && px < ScreenWidth && py >= 0 && py < ScreenHeight) {
+            m_buffer.At(px, py) = ink;
         }
-        penX += OverlayCharAdvance(c);
-    }
+    });
 }
 
 std::uint16_t Blend565(std::uint16_t under, std::uint16_t over, int alpha) {

@@ -1,5 +1,6 @@
 #pragma once
-#include "sprites/back_buffer.h"
+#include "draw/back_buffer.h"
+#include "draw/text_mask.h"
 
 #include <cstdint>
 #include <string>
@@ -7,13 +8,6 @@
 #include <vector>
 
 namespace mapedit {
-
-// Text rasterised by the platform's outline font: one coverage byte per pixel.
-struct TTextMask {
-    int Width = 0;
-    int Height = 0;
-    std::vector<std::uint8_t> Alpha;
-};
 
 // One string written to the back buffer, as the text output saw it.
 struct TTextOut {

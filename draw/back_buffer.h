@@ -32,6 +32,17 @@ constexpr std::uint16_t ToRgb565(TColor c) {
                     static_cast<int>((c >> 16) & 0xFF));
 }
 
+// A rectangle of RGB565 pixels somewhere in memory, `Stride` pixels from one row to the next:
+// the screen, one map cell, a row of a picture being written. Drawing into a view is clipped to
+// it.
+struct TPixelView {
+    std::uint16_t* Pixels = nullptr;
+    int Width = 0;
+    int Height = 0;
+    std::ptrdiff_t Stride = 0;
+    std::uint16_t* Row(int y) const { return Pixels + y * Stride; }
+};
+
 struct TRect {
     int Left = 0;
     int Top = 0;
@@ -65,6 +76,7 @@ public:
     std::uint16_t* Row(int y) { return m_pixels + Index(0, y); }
     const std::uint16_t* Row(int y) const { return m_pixels + Index(0, y); }
     const std::uint16_t* Data() const { return m_pixels; }
+    TPixelView View() { return {m_pixels, ScreenWidth, ScreenHeight, ScreenWidth}; }
 
 private:
     static std::size_t Index(int x, int y) {

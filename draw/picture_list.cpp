@@ -1,4 +1,4 @@
-#include "sprites/picture_list.h"
+#include "draw/picture_list.h"
 
 #include <algorithm>
 #include <cassert>
@@ -35,40 +35,15 @@ void TPicture::Draw(TBackBuffer& buffer, int x, int y, int frame) const {
     if (frame != 0) {
         return;
     }
-    if (x >= ScreenWidth || y >= ScreenHeight || x + m_width <= 0 || y + m_height <= 0) {
-        return;
-    }
-    if (x >= 0 && y >= 0 && x + m_width <= ScreenWidth && y + m_height <= ScreenHeight) {
-        // Wholly on the buffer, as nearly every picture of a frame is: nothing to clip.
-        std::uint16_t* corner = buffer.Row(y) + x;
-        const std::uint16_t* pixels = m_pixels.data();
-        for (const TSpan& span : m_spans) {
-            std::memcpy(corner + static_cast<std::size_t>(span.Row) * ScreenWidth + span.Start,
-                        pixels + static_cast<std::size_t>(span.Row) * m_width + span.Start,
-                        static_cast<std::size_t>(span.Length) * sizeof(std::uint16_t));
-        }
-        return;
-    }
-    for (const TSpan& span : m_spans) {
-        const int row = y + span.Row;
-        if (row < 0 || row >= ScreenHeight) {
-            continue;
-        }
-        int left = x + span.Start;
-        int right = left + span.Length;
-        int source = span.Start;
-        if (left < 0) {
-            source -= left;
-            left = 0;
-        }
-        right = std::min(right, ScreenWidth);
-        if (left >= right) {
-            continue;
-        }
-        std::memcpy(buffer.Row(row) + left,
-                    m_pixels.data() + static_cast<std::size_t>(span.Row) * m_width + source,
-                    static_cast<std::size_t>(right - left) * sizeof(std::uint16_t));
-    }
+    Draw(buffer.View(), x, y);
+}
+
+void TPicture::Draw(const TPixelView& view, int x, int y) const {
+    ForEachDrawnRun(view.Width, view.Height, x, y,
+                    [&](int row, int left, const std::uint16_t* pixels, int length) {
+                        std::memcpy(view.Row(row) + left, pixels,
+                                    static_cast<std::size_t>(length) * sizeof(std::uint16_t));
+                    });
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // Glyph table of the status overlay's 5 x 7 bitmap face.
-#include "sprites/overlay_font.h"
+#include "draw/overlay_font.h"
 
 namespace mapedit {
 namespace {

@@ -1,6 +1,6 @@
-#include "app/overview.h"
+#include "draw/overview.h"
 
-#include "app/cell_marker.h"
+#include "draw/cell_marker.h"
 
 #include <algorithm>
 #include <cassert>

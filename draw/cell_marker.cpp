@@ -1,7 +1,7 @@
-#include "app/cell_marker.h"
+#include "draw/cell_marker.h"
 
+#include "draw/overlay_font.h"
 #include "map/object_catalogue.h"
-#include "sprites/overlay_font.h"
 
 #include <algorithm>
 #include <charconv>
@@ -81,21 +81,9 @@ template <typename F> void ForEachMarkerPixel(std::uint16_t code, int size, F&& 
     if (!label.Shown) {
         return;
     }
-    int pen = label.Left;
-    for (int i = 0; i < label.Length; ++i) {
-        const char c = label.Text[i];
-        const std::uint8_t* rows = OverlayGlyph(c);
-        const int firstColumn = OverlayGlyphFirstColumn(c);
-        const int columns = OverlayCharAdvance(c) - 1;
-        for (int y = 0; y < DigitRows; ++y) {
-            for (int x = 0; x < columns; ++x) {
-                if (rows[y] & (1u << (OverlayGlyphWidth - 1 - (firstColumn + x)))) {
-                    ink(pen + x, label.Top + y, TMarkerInk::Digit);
-                }
-            }
-        }
-        pen += OverlayCharAdvance(c);
-    }
+    ForEachOverlayTextPixel(
+        {label.Text, static_cast<std::size_t>(label.Length)}, {},
+        [&](int x, int y) { ink(label.Left + x, label.Top + y, TMarkerInk::Digit); });
 }
 
 } // namespace

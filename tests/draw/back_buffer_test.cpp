@@ -1,4 +1,4 @@
-#include "sprites/back_buffer.h"
+#include "draw/back_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "sprites/embedded_assets.h"
-#include "sprites/picture_list.h"
+#include "draw/embedded_assets.h"
+#include "draw/picture_list.h"
 
 #include <stdexcept>
 #include <string>

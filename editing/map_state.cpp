@@ -1,4 +1,4 @@
-#include "map/map_state.h"
+#include "editing/map_state.h"
 
 #include "map/object_catalogue.h"
 
@@ -38,10 +38,10 @@ void TMapState::ReplaceMap(const TMapSnapshot& map) {
     for (int r = 1; r <= MapHeight; ++r) {
         for (int c = 1; c <= MapWidth; ++c) {
             const std::uint16_t code = map.Codes(c, r);
-            ScrMap(c, r) = code;
+            m_scrMap(c, r) = code;
             if (const TObjectKind* kind = FindObjectKind(code)) {
                 const bool placed = map.Pictures(c, r) == TCellPicture::Placed;
-                Pictures(c, r) = placed ? TCellPicture::Placed : TCellPicture::Loaded;
+                m_pictures(c, r) = placed ? TCellPicture::Placed : TCellPicture::Loaded;
                 CreateCellObject(c, r, placed ? kind->PlacePicture : kind->MapPicture);
             }
         }
@@ -55,8 +55,8 @@ TMapSnapshot TMapState::Snapshot() const {
     map.Height = MapHeight;
     for (int r = 1; r <= MapHeight; ++r) {
         for (int c = 1; c <= MapWidth; ++c) {
-            map.Codes(c, r) = ScrMap(c, r);
-            map.Pictures(c, r) = Pictures(c, r);
+            map.Codes(c, r) = m_scrMap(c, r);
+            map.Pictures(c, r) = m_pictures(c, r);
         }
     }
     map.ScrollMapX = ScrollMapX;
@@ -68,12 +68,12 @@ TMapSnapshot TMapState::Snapshot() const {
 // Cells
 
 bool TMapState::PlaceObject(int column, int row, const TObjectKind& kind) {
-    if (ScrMap(column, row) != 0) {
+    if (m_scrMap(column, row) != 0) {
         return false;
     }
-    ScrMap(column, row) = kind.Code;
+    m_scrMap(column, row) = kind.Code;
     CreateCellObject(column, row, kind.PlacePicture);
-    Pictures(column, row) = TCellPicture::Placed;
+    m_pictures(column, row) = TCellPicture::Placed;
     if (CellChanged) {
         CellChanged({column, row, 0, kind.Code, TCellPicture::Loaded, TCellPicture::Placed});
     }
@@ -81,19 +81,19 @@ bool TMapState::PlaceObject(int column, int row, const TObjectKind& kind) {
 }
 
 bool TMapState::EraseObject(int column, int row) {
-    std::uint16_t& code = ScrMap(column, row);
+    std::uint16_t& code = m_scrMap(column, row);
     if (code == 0) {
         return false;
     }
-    TEditorObject*& object = MapObjects(column, row);
+    TEditorObject*& object = m_mapObjects(column, row);
     if (object) {
         object->Kill();
         ForgetObject(object);
     }
     const std::uint16_t old = code;
-    const TCellPicture oldPicture = Pictures(column, row);
+    const TCellPicture oldPicture = m_pictures(column, row);
     code = 0;
-    Pictures(column, row) = TCellPicture::Loaded;
+    m_pictures(column, row) = TCellPicture::Loaded;
     if (CellChanged) {
         CellChanged({column, row, old, 0, oldPicture, TCellPicture::Loaded});
     }
@@ -102,19 +102,19 @@ bool TMapState::EraseObject(int column, int row) {
 
 void TMapState::SetCell(int column, int row, TCellContent content) {
     const TCellContent old = Cell(column, row);
-    if (TEditorObject*& object = MapObjects(column, row)) {
+    if (TEditorObject*& object = m_mapObjects(column, row)) {
         object->Kill();
         ForgetObject(object);
     }
-    ScrMap(column, row) = content.Code;
-    Pictures(column, row) = TCellPicture::Loaded;
+    m_scrMap(column, row) = content.Code;
+    m_pictures(column, row) = TCellPicture::Loaded;
     if (const TObjectKind* kind = FindObjectKind(content.Code)) {
         const bool placed = content.Picture == TCellPicture::Placed;
         CreateCellObject(column, row, placed ? kind->PlacePicture : kind->MapPicture);
-        Pictures(column, row) = content.Picture;
+        m_pictures(column, row) = content.Picture;
     }
     if (CellChanged) {
-        CellChanged({column, row, old.Code, content.Code, old.Picture, Pictures(column, row)});
+        CellChanged({column, row, old.Code, content.Code, old.Picture, m_pictures(column, row)});
     }
 }
 
@@ -122,7 +122,7 @@ int TMapState::ObjectCount() const {
     int count = 0;
     for (int r = 1; r <= MapHeight; ++r) {
         for (int c = 1; c <= MapWidth; ++c) {
-            count += ScrMap(c, r) != 0 ? 1 : 0;
+            count += m_scrMap(c, r) != 0 ? 1 : 0;
         }
     }
     return count;
@@ -167,16 +167,16 @@ void TMapState::SetCellPixel(int column, int row) {
 void TMapState::ClearMapGrid() {
     for (int r = 1; r <= MaxMapHeight; ++r) {
         for (int c = 1; c <= MaxMapWidth; ++c) {
-            if (ScrMap(c, r) != 0 && MapObjects(c, r)) {
-                m_engine.Destroy(MapObjects(c, r));
+            if (m_scrMap(c, r) != 0 && m_mapObjects(c, r)) {
+                m_engine.Destroy(m_mapObjects(c, r));
             }
             // A sprite of an empty cell is let go but stays in the engine; it is no longer
             // counted, so drawing walks the objects to find it.
-            if (MapObjects(c, r)) {
-                ForgetObject(MapObjects(c, r));
+            if (m_mapObjects(c, r)) {
+                ForgetObject(m_mapObjects(c, r));
             }
-            ScrMap(c, r) = 0;
-            Pictures(c, r) = TCellPicture::Loaded;
+            m_scrMap(c, r) = 0;
+            m_pictures(c, r) = TCellPicture::Loaded;
         }
     }
 }
@@ -187,18 +187,18 @@ TEditorObject* TMapState::CreateCellObject(int column, int row, std::string_view
     // the drawing order is half the work of two when a whole map is loaded.
     const TPicture& picture = m_dxImage.Find(pictureName);
     TEditorObject* object = m_engine.CreateWithZ<TEditorObject>(MapObjectZ);
-    if (MapObjects(column, row)) {
+    if (m_mapObjects(column, row)) {
         // The cell's old sprite is let go, as ClearMapGrid lets go of those of empty cells.
-        ForgetObject(MapObjects(column, row));
+        ForgetObject(m_mapObjects(column, row));
     }
-    MapObjects(column, row) = object;
+    m_mapObjects(column, row) = object;
     object->Image = &picture;
     object->Width = CellSize;
     object->Height = CellSize;
     object->CellX = column;
     object->CellY = row;
-    object->X = static_cast<double>((column - 1) * CellSize - CellSize * ScrollMapX);
-    object->Y = static_cast<double>((row - 1) * CellSize - CellSize * ScrollMapY);
+    object->X = static_cast<double>(CellScreenPixel(column, ScrollMapX));
+    object->Y = static_cast<double>(CellScreenPixel(row, ScrollMapY));
     const double shiftX = object->X - (column - 1) * CellSize;
     const double shiftY = object->Y - (row - 1) * CellSize;
     if (m_objectSprites == 0) {
@@ -234,7 +234,7 @@ TMapState::TObjectIndex::CollectOnScreen(std::vector<TSprite*>& out) const {
     const auto [firstRow, lastRow] = firstLast(map.m_shiftY, ScreenHeight, MaxMapHeight);
     for (int r = firstRow; r <= lastRow; ++r) {
         for (int c = firstColumn; c <= lastColumn; ++c) {
-            if (TEditorObject* object = map.MapObjects(c, r)) {
+            if (TEditorObject* object = map.m_mapObjects(c, r)) {
                 out.push_back(object);
             }
         }
@@ -246,8 +246,8 @@ void TMapState::MoveObjects(double dx, double dy) {
     std::size_t moved = 0;
     for (int r = 1; r <= MapHeight; ++r) {
         for (int c = 1; c <= MapWidth; ++c) {
-            if (ScrMap(c, r) != 0) {
-                if (TEditorObject* object = MapObjects(c, r)) {
+            if (m_scrMap(c, r) != 0) {
+                if (TEditorObject* object = m_mapObjects(c, r)) {
                     object->X += dx;
                     object->Y += dy;
                     ++moved;
@@ -266,9 +266,9 @@ void TMapState::MoveObjects(double dx, double dy) {
 void TMapState::DestroyAllObjects() {
     for (int r = 1; r <= MaxMapHeight; ++r) {
         for (int c = 1; c <= MaxMapWidth; ++c) {
-            if (ScrMap(c, r) != 0 && MapObjects(c, r)) {
-                m_engine.Destroy(MapObjects(c, r));
-                ForgetObject(MapObjects(c, r));
+            if (m_scrMap(c, r) != 0 && m_mapObjects(c, r)) {
+                m_engine.Destroy(m_mapObjects(c, r));
+                ForgetObject(m_mapObjects(c, r));
             }
         }
     }

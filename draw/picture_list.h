@@ -1,5 +1,5 @@
 #pragma once
-#include "sprites/back_buffer.h"
+#include "draw/back_buffer.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -37,6 +37,12 @@ public:
     // the transparent colour (compared in the display format) are left out. Frames other than
     // 0 do not exist and draw nothing.
     void Draw(TBackBuffer& buffer, int x, int y, int frame = 0) const;
+    // The same into any pixel view: the one colour-key blit of the editor and maptool.
+    void Draw(const TPixelView& view, int x, int y) const;
+    // Calls run(row, left, pixels, length) for every run of drawn pixels of the picture with its
+    // top-left corner at (x, y) in a width x height area, clipped to it: row and left in the
+    // area, `pixels` the run's first pixel of the picture. Draw is made of it.
+    template <typename F> void ForEachDrawnRun(int width, int height, int x, int y, F&& run) const;
 
 private:
     // A run of drawn pixels within one row: transparent pictures are drawn run by run.
@@ -54,6 +60,42 @@ private:
     std::vector<std::uint16_t> m_pixels;
     std::vector<TSpan> m_spans;
 };
+
+template <typename F>
+void TPicture::ForEachDrawnRun(int width, int height, int x, int y, F&& run) const {
+    if (x >= width || y >= height || x + m_width <= 0 || y + m_height <= 0) {
+        return;
+    }
+    const std::uint16_t* pixels = m_pixels.data();
+    if (x >= 0 && y >= 0 && x + m_width <= width && y + m_height <= height) {
+        // Wholly inside, as nearly every picture of a frame is: nothing to clip.
+        for (const TSpan& span : m_spans) {
+            run(y + span.Row, x + span.Start,
+                pixels + static_cast<std::size_t>(span.Row) * m_width + span.Start,
+                static_cast<int>(span.Length));
+        }
+        return;
+    }
+    for (const TSpan& span : m_spans) {
+        const int row = y + span.Row;
+        if (row < 0 || row >= height) {
+            continue;
+        }
+        int left = x + span.Start;
+        int right = left + span.Length;
+        int source = span.Start;
+        if (left < 0) {
+            source -= left;
+            left = 0;
+        }
+        right = right < width ? right : width;
+        if (left >= right) {
+            continue;
+        }
+        run(row, left, pixels + static_cast<std::size_t>(span.Row) * m_width + source,
+            right - left);
+    }
+}
 
 // An ordered, fixed list of named pictures. Names are compared without regard to letter case,
 // Cyrillic letters included.

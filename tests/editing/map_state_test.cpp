@@ -1,7 +1,7 @@
-#include "map/map_state.h"
+#include "editing/map_state.h"
 
+#include "draw/picture_loader.h"
 #include "map/object_catalogue.h"
-#include "sprites/picture_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ protected:
     TMapState Map{Engine, DXImage};
 
     TEditorObject* Put(int column, int row, std::uint16_t code = 1) {
-        Map.ScrMap(column, row) = code;
+        Map.PutCode(column, row, code);
         return Map.CreateCellObject(column, row, "Кирпич");
     }
 };
@@ -51,8 +51,8 @@ TEST_F(MapStateTest, ClearEmptiesTheWholeGridWhateverTheSize) {
     EXPECT_EQ(Engine.Count(), 0u);
     for (int r = 1; r <= MaxMapHeight; ++r) {
         for (int c = 1; c <= MaxMapWidth; ++c) {
-            ASSERT_EQ(Map.ScrMap(c, r), 0) << c << "," << r;
-            ASSERT_EQ(Map.MapObjects(c, r), nullptr) << c << "," << r;
+            ASSERT_EQ(Map.Code(c, r), 0) << c << "," << r;
+            ASSERT_EQ(Map.MapObject(c, r), nullptr) << c << "," << r;
         }
     }
     EXPECT_EQ(Map.MapWidth, 32);
@@ -66,17 +66,17 @@ TEST_F(MapStateTest, ClearEmptiesTheWholeGridWhateverTheSize) {
 TEST_F(MapStateTest, ClearDestroysOnlyTheSpritesOfOccupiedCells) {
     Map.MapWidth = 64;
     Map.MapHeight = 40;
-    Map.ScrMap(10, 10) = 50; // from a map file: occupied, no sprite
-    Map.ScrMap(11, 10) = 65535;
+    Map.PutCode(10, 10, 50); // from a map file: occupied, no sprite
+    Map.PutCode(11, 10, 65535);
     // A sprite in the entry of an empty cell, and one outside the grid altogether.
     TEditorObject* stray = Map.CreateCellObject(12, 10, "Бетон");
     TSprite* other = Engine.Create<TImageSprite>();
 
     Map.ClearMapGrid();
 
-    EXPECT_EQ(Map.ScrMap(10, 10), 0);
-    EXPECT_EQ(Map.ScrMap(11, 10), 0);
-    EXPECT_EQ(Map.MapObjects(12, 10), nullptr);
+    EXPECT_EQ(Map.Code(10, 10), 0);
+    EXPECT_EQ(Map.Code(11, 10), 0);
+    EXPECT_EQ(Map.MapObject(12, 10), nullptr);
     EXPECT_EQ(Engine.CreationOrder(), (std::vector<TSprite*>{stray, other}));
 }
 
@@ -115,8 +115,8 @@ TEST_P(CreateCellObjectTest, PutsTheSpriteAtTheCellsScreenPosition) {
     TEditorObject* object = Map.CreateCellObject(k.Column, k.Row, "Лестница");
 
     ASSERT_NE(object, nullptr);
-    EXPECT_EQ(Map.MapObjects(k.Column, k.Row), object);
-    EXPECT_EQ(Map.ScrMap(k.Column, k.Row), 0) << "the caller stores the code";
+    EXPECT_EQ(Map.MapObject(k.Column, k.Row), object);
+    EXPECT_EQ(Map.Code(k.Column, k.Row), 0) << "the caller stores the code";
     EXPECT_EQ(object->CellX, k.Column);
     EXPECT_EQ(object->CellY, k.Row);
     EXPECT_EQ(object->X, k.X);
@@ -157,7 +157,7 @@ TEST_F(MapStateTest, ObjectsAreDrawnBetweenTheBackgroundsAndThePanel) {
 TEST_F(MapStateTest, AnUnknownPictureLeavesNoSpriteBehind) {
     TEditorObject* before = Put(4, 4);
     EXPECT_THROW(Map.CreateCellObject(4, 4, "NoSuchPicture"), TImageNotFound);
-    EXPECT_EQ(Map.MapObjects(4, 4), before);
+    EXPECT_EQ(Map.MapObject(4, 4), before);
     EXPECT_EQ(Engine.Count(), 1u);
 }
 
@@ -197,7 +197,7 @@ TEST_F(MapStateTest, MovingObjectsWalksTheCurrentMapsSpritesOnly) {
     Map.MapWidth = 64;
     Map.MapHeight = 40;
     TEditorObject* inside = Put(64, 40);
-    Map.ScrMap(5, 5) = 50;
+    Map.PutCode(5, 5, 50);
     // Not reached: an empty cell's entry, and a cell beyond the current map.
     TEditorObject* stray = Map.CreateCellObject(6, 5, "Кирпич");
     TEditorObject* beyond = Put(65, 1);
@@ -251,8 +251,8 @@ TEST_F(MapStateTest, DrawingByCellsGivesTheFrameOfAWalkOverEverySprite) {
             Map.PlaceObject(column, row, *FindObjectKind(static_cast<std::uint32_t>(pick(1, 46))));
             break;
         case 3: // larger than a cell: overlaps its neighbours
-            if (Map.ScrMap(column, row) == 0) {
-                Map.ScrMap(column, row) = 1;
+            if (Map.Code(column, row) == 0) {
+                Map.PutCode(column, row, 1);
                 Map.CreateCellObject(column, row, "пусто");
             }
             break;

@@ -1,7 +1,7 @@
-#include "app/cell_marker.h"
+#include "draw/cell_marker.h"
 
-#include "app/map_view.h"
-#include "sprites/overlay_font.h"
+#include "draw/map_view.h"
+#include "draw/overlay_font.h"
 
 #include <gtest/gtest.h>
 

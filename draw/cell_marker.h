@@ -1,5 +1,5 @@
 #pragma once
-#include "sprites/back_buffer.h"
+#include "draw/back_buffer.h"
 
 #include <cstdint>
 #include <vector>
