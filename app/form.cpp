@@ -1,6 +1,9 @@
 #include "app/form.h"
 
 #include "app/status_overlay.h"
+#include "editing/region_tools.h"
+#include "map/object_catalogue.h"
+#include "palette/palette_spot.h"
 
 #include <algorithm>
 #include <exception>
@@ -186,8 +189,17 @@ void TForm1::HandleEvent(const TEvent& event) {
         break;
     }
 
+    if (event.Kind == TEventKind::MouseMove || event.Kind == TEventKind::MouseDown ||
+        event.Kind == TEventKind::MouseUp) {
+        m_pointerX = event.X;
+        m_pointerY = event.Y;
+    }
     if (m_mode == TFormMode::ErrorBox) {
         HandleErrorBoxEvent(event);
+    } else if (m_mode == TFormMode::Help) {
+        if (event.Kind == TEventKind::KeyDown || event.Kind == TEventKind::MouseDown) {
+            CloseHelpCard();
+        }
     } else {
         HandleFormEvent(event);
     }
@@ -272,11 +284,28 @@ void TForm1::FormKeyDown(TKey key) {
         }
         return;
     }
+    if (key == TKey::Help) {
+        if (m_mode == TFormMode::Editing && DXTimer.Enabled()) {
+            ShowHelpCard();
+        }
+        return;
+    }
+    if ((key == TKey::Pick || key == TKey::Fill) && m_mode == TFormMode::Editing &&
+        Map.MapWidth >= 1 && Map.MapHeight >= 1) {
+        const TCell cell{PositionCur->PosX, PositionCur->PosY};
+        key == TKey::Pick ? PickAt(cell) : FillAround(cell);
+        return;
+    }
     if (key == TKey::Undo || key == TKey::Redo) {
         if (m_mode == TFormMode::Editing) {
             key == TKey::Undo ? Undo() : Redo();
             m_editingKeysHeldOver = true;
         }
+        return;
+    }
+    // Esc in the menu works as "Продолжить".
+    if (key == TKey::Escape && m_mode == TFormMode::Menu) {
+        SpeedButton1Click();
         return;
     }
     // Esc opens the menu while editing with the frame timer running: a surface that is gone
@@ -292,9 +321,30 @@ void TForm1::FormKeyDown(TKey key) {
     Present();
 }
 
+void TForm1::ShowHelpCard() {
+    DXTimer.SetEnabled(false);
+    Document.EndStroke();
+    m_mouseStroke.reset();
+    m_mode = TFormMode::Help;
+    m_helpCard.Show(m_platform);
+    Present();
+}
+
+void TForm1::CloseHelpCard() {
+    m_helpCard.Hide();
+    m_mode = TFormMode::Editing;
+    DXTimer.SetEnabled(true);
+    Present();
+}
+
 void TForm1::FormMouseMove(int x, int y) {
     MouseX = x;
     MouseY = y;
+    if (m_mouseStroke) {
+        if (const std::optional<TCell> cell = EditableCellAt(x, y)) {
+            StrokeTo(*cell);
+        }
+    }
 }
 
 void TForm1::ToggleOverview() {
@@ -308,13 +358,97 @@ void TForm1::DXDrawMouseDown(TMouseButton button, int x, int y) {
     if (button == TMouseButton::Left && m_mode == TFormMode::Editing && y < MapViewHeight) {
         ClickMapView(x, y);
     }
+    // In the normal view the left button paints and the right erases along the pointer's way,
+    // the middle one picks the object under it.
+    if (const std::optional<TCell> cell = EditableCellAt(x, y)) {
+        if (button == TMouseButton::Middle) {
+            PickAt(*cell);
+        } else {
+            m_mouseStroke = TMouseStroke{button, *cell};
+            StrokeTo(*cell);
+        }
+    }
     WinPaste->PreviewFrame = 0;
     MouseDown = 1;
     PalettePress(EditCursor->ButtonN, Buttons, PaletteItems, PositionCur->Paste, ItemList);
 }
 
-void TForm1::DXDrawMouseUp(TMouseButton, int, int) {
+void TForm1::DXDrawMouseUp(TMouseButton button, int, int) {
     MouseDown = 0;
+    if (m_mouseStroke && m_mouseStroke->Button == button) {
+        // The stroke's changes are one undo step: it ends with the next tick where no editing
+        // key is held.
+        m_mouseStroke.reset();
+    }
+}
+
+std::optional<TCell> TForm1::EditableCellAt(int x, int y) const {
+    if (m_mode != TFormMode::Editing || OverviewShown() || Map.MapWidth < 1 || Map.MapHeight < 1 ||
+        y < 0 || y >= MapViewHeight) {
+        return std::nullopt;
+    }
+    return MapViewCellAt(Map.MapWidth, Map.MapHeight, Map.ScrollMapX, Map.ScrollMapY, x, y);
+}
+
+void TForm1::MoveCursorTo(TCell cell) {
+    PositionCur->PosX = cell.Column;
+    PositionCur->PosY = cell.Row;
+    PositionCur->X = CellScreenPixel(cell.Column, Map.ScrollMapX);
+    PositionCur->Y = CellScreenPixel(cell.Row, Map.ScrollMapY);
+}
+
+void TForm1::StrokeTo(TCell cell) {
+    const TCell last = m_mouseStroke->Last;
+    m_mouseStroke->Last = cell;
+    MoveCursorTo(cell);
+    const TObjectKind* kind = FindObjectKindByText(PositionCur->Paste);
+    bool erased = false;
+    for (const TCellPos& each :
+         LineCells({last.Column, last.Row}, {cell.Column, cell.Row}, Map.MapWidth, Map.MapHeight)) {
+        if (m_mouseStroke->Button == TMouseButton::Right) {
+            erased = Map.EraseObject(each.Column, each.Row) || erased;
+        } else if (kind) {
+            Map.PlaceObject(each.Column, each.Row, *kind);
+        }
+    }
+    if (erased) {
+        Beep();
+    }
+}
+
+void TForm1::PickAt(TCell cell) {
+    const std::uint16_t code = Map.Code(cell.Column, cell.Row);
+    const std::optional<TPaletteSpot> spot = PaletteSpotOfCode(code);
+    if (!spot) {
+        return; // an empty cell, or a code no palette slot offers
+    }
+    for (int tab = 1; tab <= static_cast<int>(Buttons.size()); ++tab) {
+        Buttons[static_cast<std::size_t>(tab - 1)]->Active = tab == spot->Tab ? 1 : 0;
+    }
+    ShowPalettePage(spot->Tab, PaletteItems, ItemList);
+    PositionCur->Paste = std::to_string(code);
+    WinPaste->PreviewFrame = 0;
+}
+
+void TForm1::FillAround(TCell cell) {
+    const TObjectKind* kind = FindObjectKindByText(PositionCur->Paste);
+    if (!kind) {
+        return;
+    }
+    // One undo step of its own, whatever stroke was going on.
+    Document.EndStroke();
+    for (const TRegionChange& change : FloodFill({Map.ScrMap(), Map.MapWidth, Map.MapHeight},
+                                                 {cell.Column, cell.Row}, kind->Code)) {
+        Map.PlaceObject(change.Column, change.Row, *kind);
+    }
+    Document.EndStroke();
+}
+
+void TForm1::Beep() {
+    if (!m_beepedThisTick) {
+        m_beepedThisTick = true;
+        m_platform.Beep();
+    }
 }
 
 void TForm1::ClickMapView(int x, int y) {
@@ -429,13 +563,14 @@ void TForm1::AdvanceScene() {
         (InputStates & StateBit(isControlHeld)) != 0 || m_editingKeysHeldOver
             ? InputStates & ~Editing
             : InputStates;
+    m_beepedThisTick = false;
     if (PositionCur->Update(states, Map).Erased) {
-        m_platform.Beep();
+        Beep();
     }
     MapViewLayer->Update(CurrentMapView());
-    // A stroke lasts from the tick where placing or erasing became active until one where
-    // neither is.
-    if ((states & Editing) == 0) {
+    // A stroke lasts from the tick where placing or erasing became active (or a mouse button
+    // went down in the map view) until one where neither is.
+    if ((states & Editing) == 0 && !m_mouseStroke) {
         Document.EndStroke();
     }
 }
@@ -560,6 +695,12 @@ void TForm1::CloseErrorBox() {
     if (m_mode == TFormMode::ErrorBox) {
         m_mode = m_modeUnderBox;
     }
+    // The pointer may have moved while the box had it: the button lit is the one under it now.
+    const bool onPanel = m_mode == TFormMode::Menu && m_pointerX >= 0 && m_pointerX < ScreenWidth &&
+                         m_pointerY >= 0 && m_pointerY < MenuPanelHeight;
+    m_hotButton = onPanel ? MenuButtonAt(m_pointerX, m_pointerY) : -1;
+    m_pressedButton = -1;
+    m_platform.SetHandPointer(m_hotButton >= 0);
     Present();
 }
 
@@ -586,6 +727,7 @@ void TForm1::Present() {
         PrepareCaptions();
         DrawMenuPanel(m_composite, m_captions, looks);
     }
+    m_helpCard.Draw(m_composite);
     m_errorBox.Draw(m_composite);
     m_platform.Present(m_composite.Data());
 }

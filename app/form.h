@@ -1,6 +1,7 @@
 #pragma once
 #include "app/error_box.h"
 #include "app/frame_timer.h"
+#include "app/help_card.h"
 #include "app/map_view_layer.h"
 #include "app/menu_panel.h"
 #include "draw/picture_list.h"
@@ -37,7 +38,8 @@ namespace mapedit {
 //   Menu     - ticks stop; the menu panel takes the mouse over it, the form the mouse elsewhere.
 //   ErrorBox - the modal error box takes every key and mouse event until it is closed, then
 //              the form returns to the mode under it.
-enum class TFormMode { Editing, Menu, ErrorBox };
+//   Help     - ticks stop; the help card is shown over the map view until any key or click.
+enum class TFormMode { Editing, Menu, ErrorBox, Help };
 
 // The editor's one form: owns the sprite engine, the map document, the frame timer and the
 // scene, runs the tick, routes the keyboard, the mouse, the menu panel and the error box, and
@@ -180,7 +182,22 @@ private:
     // A left click at (x, y) in the map view: the cursor goes to the cell there, in the overview
     // with the normal view scrolled to it.
     void ClickMapView(int x, int y);
+    // The cell of the normal map view under (x, y) while editing, if any.
+    std::optional<TCell> EditableCellAt(int x, int y) const;
+    // Puts the cell cursor on `cell`.
+    void MoveCursorTo(TCell cell);
+    // Paints the chosen object into the empty cells of the line from the stroke's last cell to
+    // `cell` (the left button), or erases every object on it (the right).
+    void StrokeTo(TCell cell);
+    // The object of `cell` becomes the chosen one: its palette tab shows, the preview plays it.
+    void PickAt(TCell cell);
+    // The empty area (4-connected) around `cell` gets the chosen object: one undo step.
+    void FillAround(TCell cell);
+    void Beep();
     void ClickMenuButton(int index);
+    // F1 while editing: the help card, until any key or click.
+    void ShowHelpCard();
+    void CloseHelpCard();
     void Present();
     // Renders the menu buttons' captions, once.
     void PrepareCaptions();
@@ -205,7 +222,19 @@ private:
     std::array<TTextMask, 8> m_captions; // drawn by PrepareCaptions
     bool m_captionsReady = false;
     TErrorBox m_errorBox;
+    THelpCard m_helpCard;
     bool m_editingKeysHeldOver = false; // place and erase wait for their keys to be let go
+    // The pointer's last place, whoever took the event (the error box too).
+    int m_pointerX = 0;
+    int m_pointerY = 0;
+    // A drag in the map view with the left button (painting) or the right (erasing): the cell
+    // the last pointer sample was over, so the next one joins it by a line.
+    struct TMouseStroke {
+        TMouseButton Button = TMouseButton::Left;
+        TCell Last;
+    };
+    std::optional<TMouseStroke> m_mouseStroke;
+    bool m_beepedThisTick = false; // erasing beeps at most once a frame
 };
 
 } // namespace mapedit

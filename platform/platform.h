@@ -24,8 +24,10 @@ enum class TEventKind {
 // Tab also stands for the game controller's Back (Select) button: both toggle the overview.
 // Undo and Redo are commands rather than keys: Ctrl+Z, and Ctrl+Y or Ctrl+Shift+Z, on the
 // keyboard (where the Z and Y keys are in the US layout, whatever the layout), X and Y on the
-// game controller. They repeat while held.
-enum class TKey { Other, Escape, Enter, Space, Tab, Undo, Redo };
+// game controller. They repeat while held. Pick (Q) makes the object in the cursor's cell the
+// chosen one; Fill (F) fills the empty area around the cursor's cell with it. Neither counts with
+// a Ctrl key held. Help (F1) shows the card of keys.
+enum class TKey { Other, Escape, Enter, Space, Tab, Undo, Redo, Pick, Fill, Help };
 enum class TMouseButton { Left, Right, Middle };
 
 struct TEvent {

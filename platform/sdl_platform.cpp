@@ -459,6 +459,15 @@ bool TSdlPlatform::Translate(const void* raw, TEvent& event) {
         case SDL_SCANCODE_TAB:
             event.Key = TKey::Tab;
             break;
+        case SDL_SCANCODE_F1:
+            event.Key = TKey::Help;
+            break;
+        case SDL_SCANCODE_Q:
+        case SDL_SCANCODE_F:
+            if ((e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0) {
+                event.Key = e.key.keysym.scancode == SDL_SCANCODE_Q ? TKey::Pick : TKey::Fill;
+            }
+            break;
         default:
             event.Key = TKey::Other;
             break;
@@ -520,7 +529,6 @@ bool TSdlPlatform::Translate(const void* raw, TEvent& event) {
 
 // ---------------------------------------------------------------------------------------------
 // Input
-
 
 TInputStates TSdlPlatform::PollInputStates() {
     if (!m_focused) {

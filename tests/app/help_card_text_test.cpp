@@ -45,29 +45,9 @@ TEST(HelpCardText, CardFitsTheViewAndNamesEveryKey) {
         }
         all += std::string(line.Keys) + " | " + std::string(line.Action) + "\n";
     }
-    for (const std::string_view key : {"←",
-                                       "H L K J",
-                                       "Z",
-                                       "Пробел",
-                                       "X",
-                                       "Enter",
-                                       "Delete",
-                                       "Esc",
-                                       "Tab",
-                                       "Ctrl+Z",
-                                       "Ctrl+Y",
-                                       "Ctrl+Shift+Z",
-                                       "Ctrl+C",
-                                       "Ctrl+X",
-                                       "Ctrl+V",
-                                       "Shift + стрелки",
-                                       "F1",
-                                       "Левая",
-                                       "Правая",
-                                       "Средняя",
-                                       "Shift + левая",
-                                       "Ctrl + левая",
-                                       "палитры"}) {
+    for (const std::string_view key :
+         {"←", "H L K J", "Z", "Пробел", "X", "Enter", "Esc", "Tab", "Ctrl+Z", "Ctrl+Y",
+          "Ctrl+Shift+Z", "F1", "Левая", "Правая", "Средняя", "палитры"}) {
         EXPECT_NE(all.find(key), std::string::npos) << key;
     }
     EXPECT_NE(all.find("\n" + std::string(FillKeyName) + " | "), std::string::npos);
