@@ -18,14 +18,14 @@ namespace {
 
 const char* const HelpText =
     "Usage: mapedit [FOLDER]\n"
-    "The tile-map editor of the two-player platform game. It works in FOLDER (default:\n"
-    "the current folder), where it keeps the map as Map0.inf and Map0.nlr.\n"
+    "The tile-map editor of the two-player platform game. It works in FOLDER\n"
+    "(default: the current folder), where it keeps the map as Map0.inf and Map0.nlr.\n"
     "\n"
     "  -h, --help     print this help and exit\n"
     "      --version  print the version and exit\n"
     "\n"
-    "Keys: the arrows move the cursor, Z or Space places, X or Enter erases, Esc opens\n"
-    "the menu, Ctrl+Z and Ctrl+Y undo and redo, Tab shows the whole map.\n"
+    "Keys: the arrows move the cursor, Z or Space places, X or Enter erases,\n"
+    "Esc opens the menu, Ctrl+Z and Ctrl+Y undo and redo, Tab shows the whole map.\n"
     "Maps replaced or thrown away are kept in ~/.local/state/mapedit/history/\n"
     "(maptool history lists them, maptool restore brings one back).\n"
     "More in mapedit(1).\n";

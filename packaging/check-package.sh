@@ -4,12 +4,15 @@
 # in packaging/lintian.md), the desktop entry and AppStream metainfo validators, and the
 # programs and manual pages unpacked into a scratch root.
 #
-#   bash packaging/check-package.sh build/mapedit_<version>_amd64.deb
+#   bash packaging/check-package.sh BUILD_DIR    (after `cmake --build BUILD_DIR --target package`)
 set -euo pipefail
 
-deb=${1:?usage: check-package.sh PACKAGE.deb}
+build=${1:?usage: check-package.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
+# The project's one version number, and the name Debian's tools give its package.
 version=$(sed -n 's/^project(mapedit VERSION \([0-9.]*\).*/\1/p' "$here/../CMakeLists.txt")
+deb=$build/mapedit_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || { echo "check-package: no $deb" >&2; exit 1; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -24,8 +27,6 @@ echo "-- metadata"
 [ "$(field Package)" = mapedit ] || fail "Package is $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version $(field Version), the project's is $version"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture $(field Architecture)"
-[ "$(basename "$deb")" = "mapedit_${version}_$(dpkg --print-architecture).deb" ] ||
-    fail "the file is named $(basename "$deb")"
 depends=$(field Depends)
 # Computed by dpkg-shlibdeps from the binaries: the libraries both programs link.
 for library in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-ttf-2.0-0 libpng16-16 libfontconfig1 \

@@ -42,8 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TParseCase{{}, A::Run, std::nullopt, ""},
         TParseCase{{"levels/castle"}, A::Run, "levels/castle", ""},
-        TParseCase{{"-"}, A::Run, "-", ""},
-        TParseCase{{""}, A::Run, "", ""},
+        TParseCase{{"-"}, A::Run, "-", ""}, TParseCase{{""}, A::Run, "", ""},
         TParseCase{{"--", "-odd name"}, A::Run, "-odd name", ""},
         TParseCase{{"--help"}, A::Help, std::nullopt, "Usage: mapedit [FOLDER]\n"},
         TParseCase{{"-h"}, A::Help, std::nullopt, "Usage: mapedit [FOLDER]\n"},
@@ -53,9 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{{"--bogus"}, A::UsageError, std::nullopt, "mapedit: unknown option --bogus "},
         TParseCase{{"--bogus", "--help"}, A::UsageError, std::nullopt, "mapedit: unknown option"},
         TParseCase{{"--help=x"}, A::UsageError, std::nullopt, "mapedit: unknown option --help=x"},
-        TParseCase{{"-x\x1b[2J"}, A::UsageError, std::nullopt, "mapedit: unknown option -x\\x1b[2J"},
+        TParseCase{
+            {"-x\x1b[2J"}, A::UsageError, std::nullopt, "mapedit: unknown option -x\\x1b[2J"},
         TParseCase{{"a", "b"}, A::UsageError, std::nullopt, "mapedit: one folder only, not also b"},
-        TParseCase{{"--", "a", "--help"}, A::UsageError, std::nullopt, "mapedit: one folder only"}));
+        TParseCase{
+            {"--", "a", "--help"}, A::UsageError, std::nullopt, "mapedit: one folder only"}));
 
 TEST(CommandLineHelp, FitsAScreen) {
     const char* argv[] = {"mapedit", "--help", nullptr};
@@ -63,7 +64,7 @@ TEST(CommandLineHelp, FitsAScreen) {
     size_t lines = 0;
     size_t start = 0;
     for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-        EXPECT_LE(end - start, 80U) << text.substr(start, end - start);
+        EXPECT_LE(end - start, 79U) << "wider than a terminal: " << text.substr(start, end - start);
         ++lines;
         start = end + 1;
     }

@@ -24,7 +24,7 @@ for size in 48 64 128 256; do
     [ -f "$prefix/$icon" ] || fail "$icon was not installed"
     expect_eq "size of $icon" "${size}x$size" "$(identify -format '%wx%h' "$prefix/$icon")"
 done
-grep -q '^Exec=mapedit$' "$prefix/$desktop" || fail "the desktop entry does not start mapedit"
+grep -q '^Exec=mapedit %f$' "$prefix/$desktop" || fail "the desktop entry does not start mapedit on a folder"
 grep -q '^Icon=mapedit$' "$prefix/$desktop" || fail "the desktop entry does not show the icon"
 # Clean means no errors, no warnings and no hints either.
 report=$(desktop-file-validate "$prefix/$desktop" 2>&1) || fail "desktop-file-validate: $report"
