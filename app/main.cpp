@@ -1,5 +1,6 @@
 // mapedit: the tile-map editor of a two-player platform game.
 
+#include "app/command_line.h"
 #include "app/form.h"
 #include "app/message_loop.h"
 #include "draw/picture_loader.h"
@@ -36,8 +37,11 @@ void InstallStopHandlers() {
 
 } // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
     using namespace mapedit;
+    if (const std::optional<int> status = ApplyCommandLine(argc, argv)) {
+        return *status;
+    }
     // The pictures are decoded while the display starts: most of that start is waiting for the
     // X server and loading libraries, time a second core (or the waits) can spend on decoding.
     std::future<const TPictureSet*> decoding =

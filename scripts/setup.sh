@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev clang-format clang-tidy cppcheck
   xvfb xauth xdotool imagemagick x11-utils procps python3
   desktop-file-utils appstream
+  dpkg-dev lintian man-db groff-base
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds mapedit and runs every test: first the static checks
 # (so a formatting slip fails in seconds), then the unit tests, the picture checks and the
-# real-window tests under Xvfb, the unit tests again built with AddressSanitizer and
+# real-window tests under Xvfb, the Debian package (contents, lintian, installed into a scratch
+# root), the unit tests again built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the map reader's fuzzer and the monkey soak. Every build here treats
 # compiler warnings as errors.
 set -euo pipefail
@@ -24,6 +25,10 @@ fi
 echo "== build and test"
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== the Debian package: build, contents, lintian, installed into a scratch root"
+cmake --build build --target package
+bash packaging/check-package.sh build
 
 echo "== unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMAPEDIT_SANITIZE=ON \

@@ -24,7 +24,7 @@ for size in 48 64 128 256; do
     [ -f "$prefix/$icon" ] || fail "$icon was not installed"
     expect_eq "size of $icon" "${size}x$size" "$(identify -format '%wx%h' "$prefix/$icon")"
 done
-grep -q '^Exec=mapedit$' "$prefix/$desktop" || fail "the desktop entry does not start mapedit"
+grep -q '^Exec=mapedit %f$' "$prefix/$desktop" || fail "the desktop entry does not start mapedit on a folder"
 grep -q '^Icon=mapedit$' "$prefix/$desktop" || fail "the desktop entry does not show the icon"
 # Clean means no errors, no warnings and no hints either.
 report=$(desktop-file-validate "$prefix/$desktop" 2>&1) || fail "desktop-file-validate: $report"
@@ -37,12 +37,15 @@ appstreamcli validate-tree --no-net "$prefix" >"$WORK/appstream-tree.log" 2>&1 |
 note "ok: binary, desktop entry, metainfo and icons installed and valid"
 
 MAPEDIT=$prefix/bin/mapedit
-start_editor                  # in a fresh map folder: nothing of the build tree around
+# Started elsewhere and given the fresh map folder (nothing of the build tree around): the
+# editor works in that folder.
+EDITOR_FOLDER_ARG=1 start_editor
 place
 open_menu
 save_map
 expect_eq "Map0.inf written by the installed editor" "3 2 \r \n 2 0 \r \n" "$(inf_text "$MAPDIR/Map0.inf")"
 expect_eq "bytes 0 and 1 of Map0.nlr" "1 0" "$(bytes_at "$MAPDIR/Map0.nlr" 0 2)"
+[ ! -e "$WORK/Map0.inf" ] || fail "the editor saved in the folder it was started from"
 click_button "Выход"
 EDITOR_ENDED_OK=1
 wait_until 5 "the installed editor to end" editor_ended

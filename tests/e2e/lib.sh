@@ -200,12 +200,19 @@ wait_until() {  # wait_until SECONDS WHAT COMMAND...: polls COMMAND until it suc
 
 # --- the editor ---------------------------------------------------------------------------
 
-# Starts mapedit in the map folder; its status goes to editor.status when it ends.
+# Starts mapedit in the map folder; its status goes to editor.status when it ends. With
+# EDITOR_FOLDER_ARG=1 it is started from the work folder instead, given the map folder as its
+# argument.
 start_editor() {
     (
         exec >/dev/null 2>&1
-        cd "$MAPDIR"
-        "$MAPEDIT" >"$WORK/editor.log" 2>&1 &
+        if [ "${EDITOR_FOLDER_ARG:-0}" = 1 ]; then
+            cd "$WORK"
+            "$MAPEDIT" "$MAPDIR" >"$WORK/editor.log" 2>&1 &
+        else
+            cd "$MAPDIR"
+            "$MAPEDIT" >"$WORK/editor.log" 2>&1 &
+        fi
         echo $! >"$WORK/editor.pid.tmp"
         mv "$WORK/editor.pid.tmp" "$WORK/editor.pid"
         rc=0
