@@ -94,7 +94,7 @@ std::optional<std::string> EnterWorkingFolder(const std::string& folder) {
     return std::nullopt;
 }
 
-std::optional<int> ApplyCommandLine(int argc, const char* const* argv) {
+std::optional<int> ApplyCommandLine(int argc, const char* const* argv, bool* folderGiven) {
     const TCommandLine line = ParseCommandLine(argc, argv, MAPEDIT_VERSION);
     switch (line.Action) {
     case TCommandLineAction::Help:
@@ -113,6 +113,9 @@ std::optional<int> ApplyCommandLine(int argc, const char* const* argv) {
     if (const std::optional<std::string> error = EnterWorkingFolder(*line.Folder)) {
         std::fputs(error->c_str(), stderr);
         return 1;
+    }
+    if (folderGiven) {
+        *folderGiven = true;
     }
     return std::nullopt;
 }

@@ -28,6 +28,7 @@ std::optional<std::string> EnterWorkingFolder(const std::string& folder);
 
 // The start of main(): parses, prints, enters the folder. Returns the exit status when the
 // editor is to stop here (0 after --help or --version, 1 for a bad folder, 2 for a usage error).
-std::optional<int> ApplyCommandLine(int argc, const char* const* argv);
+// `folderGiven`, when passed, tells whether a folder was named (and entered).
+std::optional<int> ApplyCommandLine(int argc, const char* const* argv, bool* folderGiven = nullptr);
 
 } // namespace mapedit

@@ -373,13 +373,12 @@ void TForm1::DXDrawMouseDown(TMouseButton button, int x, int y) {
     PalettePress(EditCursor->ButtonN, Buttons, PaletteItems, PositionCur->Paste, ItemList);
 }
 
-void TForm1::DXDrawMouseUp(TMouseButton button, int, int) {
+void TForm1::DXDrawMouseUp(TMouseButton, int, int) {
     MouseDown = 0;
-    if (m_mouseStroke && m_mouseStroke->Button == button) {
-        // The stroke's changes are one undo step: it ends with the next tick where no editing
-        // key is held.
-        m_mouseStroke.reset();
-    }
+    // Any release ends a drag, as it clears MouseDown: a release lost outside the window leaves
+    // no stroke running. Its changes are one undo step, ended by the next tick where no editing
+    // key is held.
+    m_mouseStroke.reset();
 }
 
 std::optional<TCell> TForm1::EditableCellAt(int x, int y) const {
@@ -400,7 +399,9 @@ void TForm1::MoveCursorTo(TCell cell) {
 void TForm1::StrokeTo(TCell cell) {
     const TCell last = m_mouseStroke->Last;
     m_mouseStroke->Last = cell;
-    MoveCursorTo(cell);
+    if (m_mouseStroke->Button == TMouseButton::Left) {
+        MoveCursorTo(cell); // the cursor follows the painting pointer
+    }
     const TObjectKind* kind = FindObjectKindByText(PositionCur->Paste);
     bool erased = false;
     for (const TCellPos& each :
@@ -665,6 +666,17 @@ void TForm1::SpeedButton8Click() {
 void TForm1::SpeedButton5Click() {
     if (const TCommandResult saved = Document.Save(); !saved.Ok) {
         ShowError(saved.Message);
+    }
+}
+
+void TForm1::OpenLevelAtStart() {
+    std::error_code ignored;
+    const auto present = [&](std::string_view name) {
+        return std::filesystem::symlink_status(Document.MapFolder() / name, ignored).type() !=
+               std::filesystem::file_type::not_found;
+    };
+    if (present(MapInfName) || present(MapNlrName)) {
+        SpeedButton4Click();
     }
 }
 

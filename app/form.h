@@ -89,6 +89,9 @@ public:
 
     // --- start-up and teardown ---
     void FormActivate();
+    // The editor was started on a level's folder: a pair there (or half of one) is loaded as
+    // "Загрузить карту" loads it; one that does not load leaves the empty map and shows why.
+    void OpenLevelAtStart();
     // Closes the form: FormClose, then the surface's shutdown events.
     void Close();
     bool Closed() const { return m_closed; }

@@ -39,7 +39,8 @@ void InstallStopHandlers() {
 
 int main(int argc, char** argv) {
     using namespace mapedit;
-    if (const std::optional<int> status = ApplyCommandLine(argc, argv)) {
+    bool folderGiven = false;
+    if (const std::optional<int> status = ApplyCommandLine(argc, argv, &folderGiven)) {
         return *status;
     }
     // The pictures are decoded while the display starts: most of that start is waiting for the
@@ -66,6 +67,9 @@ int main(int argc, char** argv) {
         const TPictureSet& pictures = *decoding.get();
         TForm1 form(*platform, pictures, ".", std::move(historyFolder));
         form.FormActivate();
+        if (folderGiven) {
+            form.OpenLevelAtStart();
+        }
         RunMessageLoop(*platform, form, &g_stopRequested);
     } catch (const std::exception& error) {
         platform.reset();

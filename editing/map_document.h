@@ -37,6 +37,8 @@ public:
     TMapDocument(const TMapDocument&) = delete;
     TMapDocument& operator=(const TMapDocument&) = delete;
 
+    const std::filesystem::path& MapFolder() const { return m_mapFolder; }
+
     // --- the map and its cursor ---
     TMapState& Map() { return m_map; }
     const TMapState& Map() const { return m_map; }

@@ -134,10 +134,14 @@ TEST(FormMenuTest, EscOpensTheMenuOnceAndContinueResumes) {
     EXPECT_EQ(editor.Platform.CursorCounter, 0);
     EXPECT_EQ(form.DXTimer.Poll(editor.Platform.Now + 1000, form.TickAllowed()), 0);
 
+    // Esc in the menu works as "Продолжить".
     editor.Key(TKey::Escape);
-    EXPECT_TRUE(form.Panel1Visible());
-    EXPECT_EQ(editor.Platform.CursorCounter, 0) << "a second Esc shows the pointer no further";
+    EXPECT_FALSE(form.Panel1Visible());
+    EXPECT_TRUE(form.DXTimer.Enabled());
+    EXPECT_EQ(editor.Platform.CursorCounter, -1);
 
+    editor.Key(TKey::Escape);
+    ASSERT_TRUE(form.Panel1Visible());
     editor.ClickMenu(1);
     EXPECT_FALSE(form.Panel1Visible());
     EXPECT_TRUE(form.DXTimer.Enabled());

@@ -170,8 +170,9 @@ INSTANTIATE_TEST_SUITE_P(Sequences, PalettePressTest, ::testing::ValuesIn(PressC
 // ---------------------------------------------------------------------------------------------
 // Presses that choose nothing
 
-// A press in the map view restarts the preview and marks the button down; it chooses nothing.
-// Only a left press moves the cell cursor, to the cell under it.
+// A press in the map view restarts the preview and marks the button down; over an empty cell it
+// chooses nothing. Only a left press moves the cell cursor, to the cell under it, and paints the
+// chosen object there.
 TEST(PaletteTest, APressInTheMapViewChoosesNothingAndOnlyALeftPressMovesTheCursor) {
     TEditorHarness editor;
     TForm1& form = editor.F();
@@ -197,8 +198,8 @@ TEST(PaletteTest, APressInTheMapViewChoosesNothingAndOnlyALeftPressMovesTheCurso
         EXPECT_EQ(form.PositionCur->PosX, left ? 13 : 3);
         EXPECT_EQ(form.PositionCur->PosY, left ? 7 : 1);
         EXPECT_EQ(form.Map.Code(3, 1), 0);
-        EXPECT_EQ(form.Map.Code(13, 7), 0);
-        EXPECT_EQ(form.DXSpriteEngine.Count(), sprites);
+        EXPECT_EQ(form.Map.Code(13, 7), left ? 31 : 0);
+        EXPECT_EQ(form.DXSpriteEngine.Count(), sprites + (left ? 1 : 0));
         editor.ReleaseMouse(400, 200, button);
         EXPECT_EQ(form.MouseDown, 0);
     }
