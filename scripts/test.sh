@@ -17,7 +17,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAPEDIT_WERROR=
     -DMAPEDIT_TESTS=ON -DMAPEDIT_BENCHMARKS=ON -DMAPEDIT_E2E=ON
 
 # The static checks read the compile commands of the configured build, not its objects.
-if cmake --build build --target help | grep -q static-checks; then
+# (The whole list is read: grep -q would close the pipe early, and pipefail would take ninja's
+# SIGPIPE for "no such target".)
+if cmake --build build --target help | grep static-checks > /dev/null; then
     echo "== static checks"
     cmake --build build --target static-checks
 fi
