@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The editor's shell in a real window: it fills the screen, Esc stops the frames and shows
-# the menu panel, a second Esc changes nothing, "Продолжить" resumes editing and "Выход"
-# ends the program with status 0.
+# the menu panel, a second Esc continues as "Продолжить" does, "Продолжить" resumes editing and
+# "Выход" ends the program with status 0.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init shell "$@"
 start_editor
@@ -32,11 +32,12 @@ sleep 0.3
 expect_eq "map view while the menu is open (a hash of its pixels)" \
     "$(region_sig "$SHOTS/shell-menu.png" 1024x540+0+100)" "$(region_sig screen 1024x540+0+100)"
 
-# A second Esc while the menu is open does nothing: the screen stays exactly as it was.
+# A second Esc while the menu is open continues: the menu goes and the frames run again; a third
+# opens it once more.
 xdotool key Escape
-sleep 0.5
-expect_eq "screen after a second Esc (a hash of its pixels)" \
-    "$(region_sig "$SHOTS/shell-menu.png" 1024x768+0+0)" "$(region_sig screen 1024x768+0+0)"
+wait_until 10 "the menu panel to go after a second Esc" menu_hidden
+wait_until 10 "the frames to run again after a second Esc" frames_running
+open_menu
 
 # "Сохранить карту как..." has no action: no file appears and the menu stays.
 click_button "Сохранить карту как..."
