@@ -526,6 +526,8 @@ step_editing() {
         random_move
     elif [ "$R" -lt 80 ]; then
         random_press
+        # In the map view the left button paints and the right erases.
+        if [ "$PY" -lt 640 ]; then MODEL_CODES=""; fi
         PRESSES=$((PRESSES + 1))
     elif [ "$R" -lt 90 ]; then
         menu_open
@@ -545,10 +547,11 @@ step_menu() {
         random_press 90          # clear of the menu's buttons
         PRESSES=$((PRESSES + 1))
     elif [ "$R" -lt 26 ]; then
-        act "Esc with the menu open"
+        act "Esc with the menu open: continues"
         xdotool key Escape
-        sleep 0.2
-        menu_shown || fail "Esc with the menu open closed it"
+        wait_until 10 "the menu panel to go after Esc" menu_hidden
+        park_pointer
+        MODE=editing
     elif [ "$R" -lt 29 ]; then
         random_key_hold          # no frames run, so nothing may change
     elif [ "$R" -lt 39 ]; then
