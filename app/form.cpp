@@ -470,10 +470,7 @@ void TForm1::ClickMapView(int x, int y) {
                        true);
     }
     // The next tick's cursor update places or erases there when a button is held.
-    PositionCur->PosX = cell->Column;
-    PositionCur->PosY = cell->Row;
-    PositionCur->X = CellScreenPixel(cell->Column, Map.ScrollMapX);
-    PositionCur->Y = CellScreenPixel(cell->Row, Map.ScrollMapY);
+    MoveCursorTo(*cell);
 }
 
 // ---------------------------------------------------------------------------------------------
