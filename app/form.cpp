@@ -1,4 +1,5 @@
 #include "app/form.h"
+#include "app/help_card_text.h"
 
 #include "app/status_overlay.h"
 #include "editing/region_tools.h"
@@ -105,6 +106,8 @@ void TForm1::FormCreate() {
     // nothing below the map view.
     MapViewLayer = DXSpriteEngine.CreateWithZ<TMapViewLayer>(MapViewLayerZ, DXImage,
                                                              DXImageCursor.Find("Фон"));
+    // Over the markers, under the cell cursor and the pointer.
+    EditOverlay = DXSpriteEngine.CreateWithZ<TEditOverlay>(EditOverlayZ);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -121,8 +124,9 @@ void TForm1::FormActivate() {
 }
 
 void TForm1::FormClose() {
-    for (TSprite* sprite : std::initializer_list<TSprite*>{
-             WinPaste, EditCursor, PositionCur, MapViewLayer, Backdrop, RulerBack, PanelBack}) {
+    for (TSprite* sprite :
+         std::initializer_list<TSprite*>{WinPaste, EditCursor, PositionCur, MapViewLayer,
+                                         EditOverlay, Backdrop, RulerBack, PanelBack}) {
         DXSpriteEngine.Destroy(sprite);
     }
     for (TMyItem*& item : PaletteItems) {
@@ -137,6 +141,7 @@ void TForm1::FormClose() {
     EditCursor = nullptr;
     PositionCur = nullptr;
     MapViewLayer = nullptr;
+    EditOverlay = nullptr;
     Backdrop = nullptr;
     RulerBack = nullptr;
     PanelBack = nullptr;
@@ -255,7 +260,8 @@ void TForm1::HandleFormEvent(const TEvent& event) {
             }
         } else {
             m_pressOnSurface = true;
-            Guarded([&] { DXDrawMouseDown(event.Button, event.X, event.Y); });
+            Guarded(
+                [&] { DXDrawMouseDown(event.Button, event.Shift, event.Ctrl, event.X, event.Y); });
         }
         break;
     case TEventKind::MouseUp:
@@ -296,6 +302,12 @@ void TForm1::FormKeyDown(TKey key) {
         key == TKey::Pick ? PickAt(cell) : FillAround(cell);
         return;
     }
+    if (key == TKey::Copy || key == TKey::Cut || key == TKey::Paste || key == TKey::Delete) {
+        if (m_mode == TFormMode::Editing && Map.MapWidth >= 1 && Map.MapHeight >= 1) {
+            RegionKey(key);
+        }
+        return;
+    }
     if (key == TKey::Undo || key == TKey::Redo) {
         if (m_mode == TFormMode::Editing) {
             key == TKey::Undo ? Undo() : Redo();
@@ -315,6 +327,7 @@ void TForm1::FormKeyDown(TKey key) {
     }
     DXTimer.SetEnabled(false);
     Document.EndStroke();
+    m_mouseRect.reset();
     m_mode = TFormMode::Menu;
     m_platform.ShowCursor(true);
     m_hotButton = -1;
@@ -325,6 +338,7 @@ void TForm1::ShowHelpCard() {
     DXTimer.SetEnabled(false);
     Document.EndStroke();
     m_mouseStroke.reset();
+    m_mouseRect.reset();
     m_mode = TFormMode::Help;
     m_helpCard.Show(m_platform);
     Present();
@@ -340,6 +354,15 @@ void TForm1::CloseHelpCard() {
 void TForm1::FormMouseMove(int x, int y) {
     MouseX = x;
     MouseY = y;
+    if (m_mouseRect) {
+        if (const std::optional<TCell> cell = EditableCellAt(x, y)) {
+            m_mouseRect->Corner = *cell;
+            if (m_mouseRect->Select) {
+                Regions.Select({m_mouseRect->Anchor.Column, m_mouseRect->Anchor.Row},
+                               {cell->Column, cell->Row});
+            }
+        }
+    }
     if (m_mouseStroke) {
         if (const std::optional<TCell> cell = EditableCellAt(x, y)) {
             StrokeTo(*cell);
@@ -354,13 +377,23 @@ void TForm1::ToggleOverview() {
                           {Backdrop, RulerBack, PositionCur});
 }
 
-void TForm1::DXDrawMouseDown(TMouseButton button, int x, int y) {
-    if (button == TMouseButton::Left && m_mode == TFormMode::Editing && y < MapViewHeight) {
+void TForm1::DXDrawMouseDown(TMouseButton button, bool shift, bool ctrl, int x, int y) {
+    const std::optional<TCell> cell = EditableCellAt(x, y);
+    // In the normal view Ctrl with the left button selects, Shift with the left or right button
+    // drags a rectangle to fill or erase; the cursor stays where it is.
+    const bool select = ctrl && button == TMouseButton::Left;
+    const bool rectangle = shift && !ctrl && button != TMouseButton::Middle;
+    if (cell && (select || rectangle)) {
+        m_mouseRect = TMouseRect{button, select, *cell, *cell};
+        if (select) {
+            Regions.Select({cell->Column, cell->Row}, {cell->Column, cell->Row});
+        }
+    } else if (button == TMouseButton::Left && m_mode == TFormMode::Editing && y < MapViewHeight) {
         ClickMapView(x, y);
     }
     // In the normal view the left button paints and the right erases along the pointer's way,
     // the middle one picks the object under it.
-    if (const std::optional<TCell> cell = EditableCellAt(x, y)) {
+    if (cell && !m_mouseRect) {
         if (button == TMouseButton::Middle) {
             PickAt(*cell);
         } else {
@@ -379,6 +412,19 @@ void TForm1::DXDrawMouseUp(TMouseButton, int, int) {
     // no stroke running. Its changes are one undo step, ended by the next tick where no editing
     // key is held.
     m_mouseStroke.reset();
+    // A rectangle is filled or erased where the pointer last was over the map.
+    if (const std::optional<TMouseRect> drag = std::exchange(m_mouseRect, std::nullopt);
+        drag && !drag->Select) {
+        const TCellPos a{drag->Anchor.Column, drag->Anchor.Row};
+        const TCellPos b{drag->Corner.Column, drag->Corner.Row};
+        if (drag->Button == TMouseButton::Left) {
+            if (const std::optional<std::uint16_t> code = ChosenCode()) {
+                Regions.FillRectangle(a, b, *code);
+            }
+        } else if (Regions.EraseRectangle(a, b) > 0) {
+            Beep();
+        }
+    }
 }
 
 std::optional<TCell> TForm1::EditableCellAt(int x, int y) const {
@@ -390,6 +436,9 @@ std::optional<TCell> TForm1::EditableCellAt(int x, int y) const {
 }
 
 void TForm1::MoveCursorTo(TCell cell) {
+    if (cell.Column != PositionCur->PosX || cell.Row != PositionCur->PosY) {
+        Regions.DropSelection(); // the cursor moved without Shift
+    }
     PositionCur->PosX = cell.Column;
     PositionCur->PosY = cell.Row;
     PositionCur->X = CellScreenPixel(cell.Column, Map.ScrollMapX);
@@ -432,17 +481,97 @@ void TForm1::PickAt(TCell cell) {
 }
 
 void TForm1::FillAround(TCell cell) {
-    const TObjectKind* kind = FindObjectKindByText(PositionCur->Paste);
-    if (!kind) {
+    if (const std::optional<std::uint16_t> code = ChosenCode()) {
+        Regions.FillAround({cell.Column, cell.Row}, *code);
+    }
+}
+
+std::optional<std::uint16_t> TForm1::ChosenCode() const {
+    if (const TObjectKind* kind = FindObjectKindByText(PositionCur->Paste)) {
+        return kind->Code;
+    }
+    return std::nullopt;
+}
+
+void TForm1::RegionKey(TKey key) {
+    const TCellPos cursor{PositionCur->PosX, PositionCur->PosY};
+    switch (key) {
+    case TKey::Copy:
+        if (Regions.HasSelection()) {
+            Notify({CopiedNotice(Regions.Copy())});
+        }
+        break;
+    case TKey::Cut:
+        if (Regions.HasSelection()) {
+            Notify({CutNotice(Regions.Cut())});
+        }
+        break;
+    case TKey::Paste:
+        if (Regions.HasClipboard()) {
+            Notify({PastedNotice(Regions.Paste(cursor))});
+        }
+        break;
+    case TKey::Delete: {
+        // The selection, or else the cursor's cell.
+        const int erased = Regions.HasSelection() ? Regions.EraseSelection()
+                                                  : Regions.EraseRectangle(cursor, cursor);
+        if (erased > 0) {
+            Beep();
+        }
+        break;
+    }
+    default:
         return;
     }
-    // One undo step of its own, whatever stroke was going on.
-    Document.EndStroke();
-    for (const TRegionChange& change : FloodFill({Map.ScrMap(), Map.MapWidth, Map.MapHeight},
-                                                 {cell.Column, cell.Row}, kind->Code)) {
-        Map.PlaceObject(change.Column, change.Row, *kind);
+    // The X of Ctrl+X and the like neither places nor erases until it is let go.
+    m_editingKeysHeldOver = true;
+}
+
+void TForm1::SelectionKeys(TInputStates states) {
+    const TInputStates pressed = states & ~m_statesBefore;
+    if ((pressed & StateBit(isButton1)) != 0) {
+        if (const std::optional<std::uint16_t> code = ChosenCode()) {
+            Regions.FillSelection(*code);
+        }
+        m_editingKeysHeldOver = true;
+    } else if ((pressed & StateBit(isButton2)) != 0) {
+        if (Regions.EraseSelection() > 0) {
+            Beep();
+        }
+        m_editingKeysHeldOver = true;
     }
-    Document.EndStroke();
+}
+
+void TForm1::UpdateEditOverlay() {
+    std::optional<TEditOverlay::TFrame> selection;
+    std::optional<TEditOverlay::TFrame> dragged;
+    if (!OverviewShown()) {
+        if (const std::optional<TCellRect> cells = Regions.Selection()) {
+            selection = TEditOverlay::TFrame{*cells, TRegionFrameKind::Selection};
+        }
+        if (m_mouseRect && !m_mouseRect->Select) {
+            if (const std::optional<TCellRect> cells =
+                    RectFromCorners({m_mouseRect->Anchor.Column, m_mouseRect->Anchor.Row},
+                                    {m_mouseRect->Corner.Column, m_mouseRect->Corner.Row},
+                                    Map.MapWidth, Map.MapHeight)) {
+                dragged = TEditOverlay::TFrame{*cells, m_mouseRect->Button == TMouseButton::Left
+                                                           ? TRegionFrameKind::Fill
+                                                           : TRegionFrameKind::Erase};
+            }
+        }
+    }
+    const int x = static_cast<int>(PositionCur->X);
+    const int y = static_cast<int>(PositionCur->Y);
+    EditOverlay->Update(selection, dragged, Map.ScrollMapX, Map.ScrollMapY,
+                        {x, y, x + CellSize, y + CellSize}, m_platform.NowMs());
+}
+
+void TForm1::Notify(const std::vector<std::string>& lines) {
+    std::vector<std::string> all = lines;
+    if (std::exchange(m_keptNoticePending, false)) {
+        all.push_back(KeptInHistoryNotice(""));
+    }
+    EditOverlay->Notices().Show(m_platform, all);
 }
 
 void TForm1::Beep() {
@@ -557,15 +686,30 @@ void TForm1::AdvanceScene() {
     if ((InputStates & Editing) == 0) {
         m_editingKeysHeldOver = false;
     }
-    const TInputStates states =
-        (InputStates & StateBit(isControlHeld)) != 0 || m_editingKeysHeldOver
-            ? InputStates & ~Editing
-            : InputStates;
+    // Shift with the arrows draws a selection, and neither places nor erases either.
+    const bool shift = (InputStates & StateBit(isShiftHeld)) != 0;
+    const bool modified = shift || (InputStates & StateBit(isControlHeld)) != 0;
+    TInputStates states = modified || m_editingKeysHeldOver ? InputStates & ~Editing : InputStates;
     m_beepedThisTick = false;
+    // With a selection, Z/Space and X/Enter work on it instead of the cursor's cell.
+    if (Regions.HasSelection()) {
+        SelectionKeys(states);
+        states &= ~Editing;
+    }
+    m_statesBefore = InputStates;
+    const TCell before{PositionCur->PosX, PositionCur->PosY};
     if (PositionCur->Update(states, Map).Erased) {
         Beep();
     }
+    if (const TCell after{PositionCur->PosX, PositionCur->PosY}; after != before) {
+        if (shift) {
+            Regions.ExtendSelection({before.Column, before.Row}, {after.Column, after.Row});
+        } else {
+            Regions.DropSelection();
+        }
+    }
     MapViewLayer->Update(CurrentMapView());
+    UpdateEditOverlay();
     // A stroke lasts from the tick where placing or erasing became active (or a mouse button
     // went down in the map view) until one where neither is.
     if ((states & Editing) == 0 && !m_mouseStroke) {
@@ -649,20 +793,29 @@ void TForm1::SpeedButton2Click() {
 }
 
 void TForm1::SpeedButton3Click() {
-    Document.NewMap(32, 20);
+    NewMap(32, 20);
 }
 
 void TForm1::SpeedButton7Click() {
-    Document.NewMap(64, 40);
+    NewMap(64, 40);
 }
 
 void TForm1::SpeedButton8Click() {
-    Document.NewMap(128, 80);
+    NewMap(128, 80);
+}
+
+void TForm1::NewMap(int width, int height) {
+    Regions.DropSelection();
+    if (Document.NewMap(width, height).KeptInHistory) {
+        Notify({KeptInHistoryNotice("")});
+    }
 }
 
 void TForm1::SpeedButton5Click() {
     if (const TCommandResult saved = Document.Save(); !saved.Ok) {
         ShowError(saved.Message);
+    } else {
+        Notify({SavedNotice()});
     }
 }
 
@@ -673,14 +826,47 @@ void TForm1::OpenLevelAtStart() {
                std::filesystem::file_type::not_found;
     };
     if (present(MapInfName) || present(MapNlrName)) {
-        SpeedButton4Click();
+        if (LoadMap()) {
+            Notify({OpenedAtStartNotice(Map.MapWidth, Map.MapHeight)});
+        }
+    }
+}
+
+void TForm1::GreetAtStart(bool levelBeside, bool firstStart) {
+    // After the notice of a level opened at start, if any.
+    std::vector<std::string> lines = Notices().Text();
+    // Only a pair that loads is offered; a broken one says why when it is loaded.
+    if (levelBeside) {
+        if (const TMapLoadResult level = ReadMapFiles(Document.MapFolder()); level.Map) {
+            lines.push_back(LevelBesideNotice(level.Map->Width, level.Map->Height));
+        }
+    }
+    if (firstStart) {
+        lines.push_back(FirstStartNotice());
+    }
+    if (!lines.empty()) {
+        Notify(lines);
     }
 }
 
 void TForm1::SpeedButton4Click() {
-    if (const TCommandResult loaded = Document.Load(); !loaded.Ok) {
-        ShowError(loaded.Message);
+    if (LoadMap()) {
+        Notify({LoadedNotice(Map.MapWidth, Map.MapHeight)});
     }
+}
+
+bool TForm1::LoadMap() {
+    const TCommandResult loaded = Document.Load();
+    if (!loaded.Ok) {
+        ShowError(loaded.Message);
+        return false;
+    }
+    Regions.DropSelection();
+    if (loaded.KeptInHistory) {
+        // Shown after the load's own notice: the map thrown away matters more.
+        m_keptNoticePending = true;
+    }
+    return true;
 }
 
 void TForm1::ReplaceMap(const TMapSnapshot& map) {

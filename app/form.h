@@ -1,4 +1,5 @@
 #pragma once
+#include "app/edit_overlay.h"
 #include "app/error_box.h"
 #include "app/frame_timer.h"
 #include "app/help_card.h"
@@ -8,6 +9,7 @@
 #include "editing/map_document.h"
 #include "editing/map_state.h"
 #include "editing/position_cursor.h"
+#include "editing/region_editor.h"
 #include "editing/undo_log.h"
 #include "map/history.h"
 #include "map/map_files.h"
@@ -66,6 +68,8 @@ public:
     // The map being edited, its undo log, its history and its commands.
     TMapDocument Document;
     TMapState& Map = Document.Map();
+    // The selection, the clipboard and the region commands on the document.
+    TRegionEditor Regions{Document};
     TInputStates InputStates = 0;
     int MouseX = 0;
     int MouseY = 0;
@@ -81,6 +85,8 @@ public:
     TPositionCur* PositionCur = nullptr;
     // The drawing over the map view: markers and dimming, or the overview in its place.
     TMapViewLayer* MapViewLayer = nullptr;
+    // The selection, a dragged rectangle and the notice over the map view.
+    TEditOverlay* EditOverlay = nullptr;
 
     TMyBut* But1() const { return Buttons[0]; }
     TMyBut* But2() const { return Buttons[1]; }
@@ -92,6 +98,10 @@ public:
     // The editor was started on a level's folder: a pair there (or half of one) is loaded as
     // "Загрузить карту" loads it; one that does not load leaves the empty map and shows why.
     void OpenLevelAtStart();
+    // The notices of the start: with `levelBeside` (started without a folder) that the current
+    // folder holds a level (its size) and how to open it; on the first start for this user, that
+    // F1 shows the keys.
+    void GreetAtStart(bool levelBeside, bool firstStart);
     // Closes the form: FormClose, then the surface's shutdown events.
     void Close();
     bool Closed() const { return m_closed; }
@@ -101,7 +111,8 @@ public:
     void HandleEvent(const TEvent& event);
     void FormKeyDown(TKey key);
     void FormMouseMove(int x, int y);
-    void DXDrawMouseDown(TMouseButton button, int x, int y);
+    // `shift` and `ctrl`: the modifier keys held when the button went down.
+    void DXDrawMouseDown(TMouseButton button, bool shift, bool ctrl, int x, int y);
     void DXDrawMouseUp(TMouseButton button, int x, int y);
     // Tab: the overview in place of the map view, or back. A view setting, not a mode: editing
     // goes on in it, Esc opens the menu over it, and it stays until Tab.
@@ -157,6 +168,10 @@ public:
                (m_mode == TFormMode::ErrorBox && m_modeUnderBox == TFormMode::Menu);
     }
 
+    // A notice in the corner of the map view for about three seconds.
+    void Notify(const std::vector<std::string>& lines);
+    const TNoticeBar& Notices() const { return EditOverlay->Notices(); }
+
     // The error box, shown with the message and a full stop.
     void ShowError(const std::string& message);
     const TErrorBox& ErrorBox() const { return m_errorBox; }
@@ -196,8 +211,22 @@ private:
     void PickAt(TCell cell);
     // The empty area (4-connected) around `cell` gets the chosen object: one undo step.
     void FillAround(TCell cell);
+    // Ctrl+C, Ctrl+X, Ctrl+V and Delete while editing.
+    void RegionKey(TKey key);
+    // Z/Space and X/Enter pressed with a selection fill it or erase it, once a press.
+    void SelectionKeys(TInputStates states);
+    // The code of the chosen object, if it has one.
+    std::optional<std::uint16_t> ChosenCode() const;
+    // The tick's update of the marks over the map view: the selection, a rectangle being
+    // dragged, the notice kept clear of the cell cursor.
+    void UpdateEditOverlay();
     void Beep();
     void ClickMenuButton(int index);
+    // The new map commands: the map thrown away is told of when the history keeps it.
+    void NewMap(int width, int height);
+    // "Загрузить карту": true when the map on disk became the editor's map; the error box
+    // otherwise.
+    bool LoadMap();
     // F1 while editing: the help card, until any key or click.
     void ShowHelpCard();
     void CloseHelpCard();
@@ -237,7 +266,17 @@ private:
         TCell Last;
     };
     std::optional<TMouseStroke> m_mouseStroke;
-    bool m_beepedThisTick = false; // erasing beeps at most once a frame
+    // A drag with Shift (a rectangle filled or erased on release) or Ctrl (a selection).
+    struct TMouseRect {
+        TMouseButton Button = TMouseButton::Left;
+        bool Select = false;
+        TCell Anchor;
+        TCell Corner;
+    };
+    std::optional<TMouseRect> m_mouseRect;
+    TInputStates m_statesBefore = 0;  // the input states of the tick before
+    bool m_keptNoticePending = false; // the next notice also says the history kept a map
+    bool m_beepedThisTick = false;    // erasing beeps at most once a frame
 };
 
 } // namespace mapedit

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <optional>
@@ -63,6 +64,10 @@ int main(int argc, char** argv) {
     if (!historyFolder) {
         std::fprintf(stderr, "mapedit: no history of maps is kept: %s\n", message.c_str());
     }
+    // The first start for this user: the history has made no state folder yet.
+    std::error_code ignored;
+    const bool firstStart =
+        historyFolder && !std::filesystem::exists(historyFolder->parent_path(), ignored);
     try {
         const TPictureSet& pictures = *decoding.get();
         TForm1 form(*platform, pictures, ".", std::move(historyFolder));
@@ -70,6 +75,7 @@ int main(int argc, char** argv) {
         if (folderGiven) {
             form.OpenLevelAtStart();
         }
+        form.GreetAtStart(!folderGiven, firstStart);
         RunMessageLoop(*platform, form, &g_stopRequested);
     } catch (const std::exception& error) {
         platform.reset();

@@ -91,6 +91,20 @@ void TMapDocument::Undo() {
     m_undoLog.Undo(target);
 }
 
+int TMapDocument::ApplyChanges(std::span<const TRegionChange> changes) {
+    if (changes.empty()) {
+        return 0;
+    }
+    m_undoLog.EndStroke();
+    for (const TRegionChange& change : changes) {
+        m_map.SetCell(
+            change.Column, change.Row,
+            {change.NewCode, change.NewCode != 0 ? TCellPicture::Placed : TCellPicture::Loaded});
+    }
+    m_undoLog.EndStroke();
+    return static_cast<int>(changes.size());
+}
+
 void TMapDocument::Redo() {
     TUndoTarget target(m_map, m_cursor);
     const TApplyingUndo applying(m_applyingUndo);
@@ -116,15 +130,16 @@ void TMapDocument::ReportHistoryFailures() {
     }
 }
 
-void TMapDocument::KeepDiscardedMap() {
+bool TMapDocument::KeepDiscardedMap() {
     if (!m_history || !m_undoLog.HasUnsavedChanges() || m_map.ObjectCount() == 0) {
-        return;
+        return false;
     }
     const THistoryResult result = m_history->TakeSnapshotLater(
         TSnapshotReason::Discarded, m_mapFolder, m_map.MapWidth, m_map.MapHeight, m_map.ScrMap());
     if (!result.Ok) {
         Warn(result.Message);
     }
+    return result.Ok && result.Stored;
 }
 
 void TMapDocument::FlushHistory() {
@@ -169,12 +184,14 @@ int TMapDocument::MsUntilAutosave(std::uint64_t now) const {
 // ---------------------------------------------------------------------------------------------
 // Commands
 
-void TMapDocument::NewMap(int width, int height) {
-    KeepDiscardedMap();
+TCommandResult TMapDocument::NewMap(int width, int height) {
+    TCommandResult result;
+    result.KeptInHistory = KeepDiscardedMap();
     TWholeMap before = TUndoTarget(m_map, m_cursor).CaptureMap();
     m_cursor->Reset();
     m_map.NewMap(width, height);
     m_undoLog.PushWholeMap(before);
+    return result;
 }
 
 TCommandResult TMapDocument::Save() {
@@ -220,12 +237,13 @@ TCommandResult TMapDocument::Load() {
             map->Codes(c, r) = loaded.Code(c, r);
         }
     }
-    KeepDiscardedMap();
+    TCommandResult kept;
+    kept.KeptInHistory = KeepDiscardedMap();
     TWholeMap before = TUndoTarget(m_map, m_cursor).CaptureMap();
     ReplaceMap(*map);
     m_undoLog.PushWholeMap(before);
     m_undoLog.MarkSaved(); // the map is the one on disk
-    return {};
+    return kept;
 }
 
 void TMapDocument::ReplaceMap(const TMapSnapshot& map) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "editing/map_state.h"
 #include "editing/position_cursor.h"
+#include "editing/region_tools.h"
 #include "editing/undo_log.h"
 #include "map/history.h"
 #include "map/map_files.h"
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@ namespace mapedit {
 struct TCommandResult {
     bool Ok = true;
     std::string Message;
+    // The map the command threw away had unsaved work and was handed to the history.
+    bool KeptInHistory = false;
 };
 
 // The map being edited as a document: the map state, the undo log, the history, the autosave,
@@ -54,6 +58,10 @@ public:
     void Redo();
     // The stroke of placing and erasing in progress is over.
     void EndStroke() { m_undoLog.EndStroke(); }
+    // The cells one region tool changes (a rectangle, a fill, a cut, a paste), as one undo step
+    // of its own: each cell takes its new code, an object code with the picture of a placed
+    // object. Returns how many cells changed.
+    int ApplyChanges(std::span<const TRegionChange> changes);
     const TUndoLog& UndoLog() const { return m_undoLog; }
 
     // --- the history ---
@@ -66,7 +74,8 @@ public:
     THistory* History() const { return m_history.get(); }
     // Keeps the map in the history before it is thrown away, when it has unsaved changes and
     // holds any object (an empty map is nothing to keep).
-    void KeepDiscardedMap();
+    // True when it was handed to the history.
+    bool KeepDiscardedMap();
     // Waits until the history has written what it was given and reports what failed: the
     // snapshot of a discarded map is on disk before the editor ends.
     void FlushHistory();
@@ -75,7 +84,7 @@ public:
 
     // --- commands ---
     // An empty map of the given size, the cursor on cell (1, 1); one undo step.
-    void NewMap(int width, int height);
+    TCommandResult NewMap(int width, int height);
     // Reads the pair; only when both files are whole does the map become the one on disk (one
     // undo step), so a failed load keeps the work.
     TCommandResult Load();

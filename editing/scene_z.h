@@ -11,7 +11,8 @@ enum TSceneZ : int {
     PanelBackZ = 2,     // the tool panel's background
     PaletteZ = 3,       // the palette slots and the tab buttons on the panel
     WinPasteZ = 4,      // the preview of the object to place
-    MapViewLayerZ = 98, // markers and dimming, or the overview, over the map view
+    MapViewLayerZ = 97, // markers and dimming, or the overview, over the map view
+    EditOverlayZ = 98,  // the selection, a dragged rectangle and the notice, over the markers
     PositionCurZ = 99,  // the cell cursor
     EditCursorZ = 100,  // the pointer, above everything
 };

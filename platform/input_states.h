@@ -21,6 +21,9 @@ enum TInputState : int {
     // Not one of the 36 logical states: on while either Ctrl key is held, so that the keys of
     // Ctrl+Z and the like neither place nor erase.
     isControlHeld = 40,
+    // On while either Shift key is held: Shift with the arrows draws a selection, and neither
+    // places nor erases.
+    isShiftHeld = 41,
 };
 constexpr TInputStates StateBit(int state) {
     return TInputStates{1} << state;

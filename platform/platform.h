@@ -26,8 +26,24 @@ enum class TEventKind {
 // keyboard (where the Z and Y keys are in the US layout, whatever the layout), X and Y on the
 // game controller. They repeat while held. Pick (Q) makes the object in the cursor's cell the
 // chosen one; Fill (F) fills the empty area around the cursor's cell with it. Neither counts with
-// a Ctrl key held. Help (F1) shows the card of keys.
-enum class TKey { Other, Escape, Enter, Space, Tab, Undo, Redo, Pick, Fill, Help };
+// a Ctrl key held. Help (F1) shows the card of keys. Copy, Cut and Paste are Ctrl+C, Ctrl+X and
+// Ctrl+V (where those keys are in the US layout); Delete is the Delete key.
+enum class TKey {
+    Other,
+    Escape,
+    Enter,
+    Space,
+    Tab,
+    Undo,
+    Redo,
+    Pick,
+    Fill,
+    Help,
+    Copy,
+    Cut,
+    Paste,
+    Delete
+};
 enum class TMouseButton { Left, Right, Middle };
 
 struct TEvent {
@@ -37,6 +53,9 @@ struct TEvent {
     // Mouse position in back-buffer pixels; may lie outside the buffer (letterbox bars).
     int X = 0;
     int Y = 0;
+    // The modifier keys held when a key or mouse button went down.
+    bool Shift = false;
+    bool Ctrl = false;
 };
 
 class IPlatform {

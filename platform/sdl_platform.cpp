@@ -373,6 +373,8 @@ constexpr TKeyBinding KeyBindings[] = {
     {isButton9, SDL_SCANCODE_F2},
     {isControlHeld, SDL_SCANCODE_LCTRL},
     {isControlHeld, SDL_SCANCODE_RCTRL},
+    {isShiftHeld, SDL_SCANCODE_LSHIFT},
+    {isShiftHeld, SDL_SCANCODE_RSHIFT},
 };
 
 TInputStates StatesOfKey(SDL_Scancode scancode) {
@@ -434,6 +436,8 @@ bool TSdlPlatform::Translate(const void* raw, TEvent& event) {
         }
     case SDL_KEYDOWN:
         event.Kind = TEventKind::KeyDown;
+        event.Shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        event.Ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
         if ((e.key.keysym.mod & KMOD_CTRL) != 0 &&
             (e.key.keysym.scancode == SDL_SCANCODE_Z || e.key.keysym.scancode == SDL_SCANCODE_Y)) {
             const bool redo =
@@ -462,6 +466,18 @@ bool TSdlPlatform::Translate(const void* raw, TEvent& event) {
         case SDL_SCANCODE_F1:
             event.Key = TKey::Help;
             break;
+        case SDL_SCANCODE_DELETE:
+            event.Key = TKey::Delete;
+            break;
+        case SDL_SCANCODE_C:
+        case SDL_SCANCODE_V:
+        case SDL_SCANCODE_X:
+            if (event.Ctrl && (e.key.keysym.mod & (KMOD_ALT | KMOD_GUI)) == 0) {
+                event.Key = e.key.keysym.scancode == SDL_SCANCODE_C   ? TKey::Copy
+                            : e.key.keysym.scancode == SDL_SCANCODE_X ? TKey::Cut
+                                                                      : TKey::Paste;
+            }
+            break;
         case SDL_SCANCODE_Q:
         case SDL_SCANCODE_F:
             if ((e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0) {
@@ -486,6 +502,8 @@ bool TSdlPlatform::Translate(const void* raw, TEvent& event) {
         event.Kind = e.type == SDL_MOUSEBUTTONDOWN ? TEventKind::MouseDown : TEventKind::MouseUp;
         event.Button = toButton(e.button.button);
         toBuffer(e.button.x, e.button.y);
+        event.Shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+        event.Ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
         return true;
     case SDL_CONTROLLERBUTTONDOWN:
         // Back toggles the overview as Tab does; X undoes and Y redoes.

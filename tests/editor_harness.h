@@ -97,6 +97,12 @@ public:
         Platform.Held = 0;
     }
     void Tick(int ticks = 1) { Hold(0, ticks); }
+    // Ticks until the notice shown, if any, has had its time.
+    void LetNoticesPass() {
+        Tick();
+        Platform.Now += TNoticeBar::ShowMs;
+        Tick();
+    }
 
     void Send(TEvent event) { Form->HandleEvent(event); }
     void SendMouse(TEventKind kind, int x, int y, TMouseButton button = TMouseButton::Left) {

@@ -45,9 +45,30 @@ TEST(HelpCardText, CardFitsTheViewAndNamesEveryKey) {
         }
         all += std::string(line.Keys) + " | " + std::string(line.Action) + "\n";
     }
-    for (const std::string_view key :
-         {"←", "H L K J", "Z", "Пробел", "X", "Enter", "Esc", "Tab", "Ctrl+Z", "Ctrl+Y",
-          "Ctrl+Shift+Z", "F1", "Левая", "Правая", "Средняя", "палитры"}) {
+    for (const std::string_view key : {"←",
+                                       "H L K J",
+                                       "Z",
+                                       "Пробел",
+                                       "X",
+                                       "Enter",
+                                       "Esc",
+                                       "Tab",
+                                       "Ctrl+Z",
+                                       "Ctrl+Y",
+                                       "Ctrl+Shift+Z",
+                                       "F1",
+                                       "Левая",
+                                       "Правая",
+                                       "Средняя",
+                                       "палитры",
+                                       "Shift + стрелки",
+                                       "Ctrl+C",
+                                       "Ctrl+X",
+                                       "Ctrl+V",
+                                       "Delete",
+                                       "Shift + левая",
+                                       "Shift + правая",
+                                       "Ctrl + левая"}) {
         EXPECT_NE(all.find(key), std::string::npos) << key;
     }
     EXPECT_NE(all.find("\n" + std::string(FillKeyName) + " | "), std::string::npos);

@@ -16,6 +16,7 @@ void LoadMap(TEditorHarness& editor, int width, int height, const TMapGrid<std::
     ASSERT_TRUE(WriteMapFiles(editor.Folder, width, height, codes).Ok);
     editor.MenuCommand(4);
     ASSERT_EQ(editor.Map().MapWidth, width);
+    editor.LetNoticesPass(); // the load's notice lies over the view's corner
 }
 
 // Whether the digits of `code`'s marker are on the screen in the cell at (left, top).

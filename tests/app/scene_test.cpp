@@ -106,7 +106,7 @@ TEST(Scene, OwnFieldsOfTheScene) {
     EXPECT_EQ(editor.Cursor().PosY, 1);
     EXPECT_EQ(editor.Map().ScrollMapX, 0);
     EXPECT_EQ(editor.Map().ScrollMapY, 0);
-    EXPECT_EQ(f.DXSpriteEngine.Count(), 33u);
+    EXPECT_EQ(f.DXSpriteEngine.Count(), 34u);
 }
 
 struct TSceneBack {
@@ -171,7 +171,8 @@ TEST(Scene, DrawingOrderPutsMapObjectsBetweenRulerAndPanel) {
     for (int n = 22; n >= 1; --n) {
         expected.push_back(f.PaletteItems[static_cast<std::size_t>(n - 1)]);
     }
-    expected.insert(expected.end(), {f.WinPaste, f.MapViewLayer, f.PositionCur, f.EditCursor});
+    expected.insert(expected.end(),
+                    {f.WinPaste, f.MapViewLayer, f.EditOverlay, f.PositionCur, f.EditCursor});
     EXPECT_EQ(f.DXSpriteEngine.DrawingOrder(), expected);
 }
 
@@ -187,7 +188,7 @@ TEST(Scene, UpdateOrderIsCreationOrderWithMapObjectsLast) {
     }
     expected.insert(expected.end(),
                     {f.But1(), f.But2(), f.But3(), f.But4(), f.RulerBack, f.Backdrop, f.PanelBack,
-                     f.EditCursor, f.PositionCur, f.MapViewLayer, first, second});
+                     f.EditCursor, f.PositionCur, f.MapViewLayer, f.EditOverlay, first, second});
     EXPECT_EQ(f.DXSpriteEngine.CreationOrder(), expected);
 }
 
@@ -302,7 +303,7 @@ TEST(Scene, CloseDestroysTheSceneAndTheSpritesOfOccupiedCellsOnly) {
     map.PutCode(64, 40, 50); // a code without an object: nothing to destroy
     // A sprite left in the entry of an empty cell is not the closing's to destroy.
     TEditorObject* stray = map.CreateCellObject(2, 2, "Бетон");
-    ASSERT_EQ(editor.F().DXSpriteEngine.Count(), 33u + 6u + 1u);
+    ASSERT_EQ(editor.F().DXSpriteEngine.Count(), 34u + 6u + 1u);
 
     editor.F().Close();
 

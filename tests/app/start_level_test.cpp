@@ -50,6 +50,8 @@ TEST_P(StartLevelTest, TheFoldersLevelOpens) {
         EXPECT_EQ(editor.F().ErrorBox().Message(), std::string(start.Message) + ".");
     }
     if (start.Pair == TPair::Level) {
+        EXPECT_EQ(editor.F().Notices().Text(),
+                  std::vector<std::string>{"Открыта карта этой папки: 64 × 40"});
         EXPECT_EQ(editor.Map().Code(64, 40), 1);
         EXPECT_EQ(editor.Cursor().PosX, 1);
         EXPECT_EQ(editor.Cursor().PosY, 1);
@@ -64,6 +66,37 @@ INSTANTIATE_TEST_SUITE_P(
                       TStartCase{"HalfAPair", TPair::HalfMissing, 32, "File not found"},
                       TStartCase{"NoPair", TPair::None, 32, ""}),
     [](const ::testing::TestParamInfo<TStartCase>& info) { return std::string(info.param.Name); });
+
+// Started without a folder, the editor keeps its empty map and says what the folder holds; the
+// first start for a user also says that F1 lists the keys.
+TEST(StartNotices, ALevelBesideIsToldOfAndNotOpened) {
+    struct TCase {
+        bool Level;
+        bool FirstStart;
+        std::vector<std::string> Notice;
+    };
+    const std::vector<TCase> cases = {
+        {true, false, {"В папке есть карта 64 × 40: её откроет Esc → «Загрузить карту»"}},
+        {true,
+         true,
+         {"В папке есть карта 64 × 40: её откроет Esc → «Загрузить карту»",
+          "F1 — все клавиши и действия мыши"}},
+        {false, true, {"F1 — все клавиши и действия мыши"}},
+        {false, false, {}},
+    };
+    for (const TCase& start : cases) {
+        TEditorHarness editor;
+        if (start.Level) {
+            TMapGrid<std::uint16_t> codes;
+            codes(64, 40) = 1;
+            ASSERT_TRUE(WriteMapFiles(editor.Folder, 64, 40, codes).Ok);
+        }
+        editor.F().GreetAtStart(true, start.FirstStart);
+        EXPECT_EQ(editor.F().Notices().Text(), start.Notice);
+        EXPECT_EQ(editor.Map().MapWidth, 32);
+        EXPECT_EQ(editor.Map().ObjectCount(), 0);
+    }
+}
 
 } // namespace
 } // namespace mapedit::testing

@@ -226,6 +226,12 @@ start_editor() {
         fail "no mapedit window appeared within 30 s"
     xdotool mousemove "$PARK_X" "$PARK_Y"
     wait_until 30 "the editor to draw its tool panel" panel_drawn
+    if [ "${EDITOR_START_BOX:-0}" = 1 ]; then
+        # The level given could not be loaded: the error box holds the frames.
+        wait_until 30 "the error box of the load at start" error_box_shown
+        EDITOR_WINDOW=$(xdotool search --onlyvisible --classname mapedit | head -n 1)
+        return 0
+    fi
     wait_until 30 "the editor's frames to run" frames_running
     local line
     for line in "$LINE_CELL" "$LINE_CODE"; do

@@ -17,7 +17,7 @@
 namespace mapedit::testing {
 namespace {
 
-constexpr std::size_t SceneSprites = 33;
+constexpr std::size_t SceneSprites = 34;
 
 // Walks the cursor from cell (1, 1) of an unscrolled view to (column, row).
 void WalkTo(TEditorHarness& editor, int column, int row) {
