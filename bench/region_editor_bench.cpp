@@ -20,7 +20,7 @@ using TClock = std::chrono::steady_clock;
 // A fresh 128 x 80 map with a brick chosen, the cursor on (1, 1).
 std::unique_ptr<TEditorHarness> LargestMap() {
     auto editor = std::make_unique<TEditorHarness>();
-    editor->MenuCommand(8);
+    editor->F().SpeedButton8Click();
     editor->Cursor().Paste = "1";
     return editor;
 }
@@ -53,6 +53,7 @@ BENCHMARK(BM_EditorFillEmptyMap)
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()
+    ->Iterations(100)
     ->Unit(benchmark::kMillisecond);
 
 void BM_EditorRectangleWholeMap(benchmark::State& state) {
@@ -69,6 +70,7 @@ BENCHMARK(BM_EditorRectangleWholeMap)
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()
+    ->Iterations(100)
     ->Unit(benchmark::kMillisecond);
 
 // A full 128 x 80 region copied, then pasted over the empty map: every cell changes.
@@ -77,7 +79,7 @@ void BM_EditorPasteWholeMap(benchmark::State& state) {
     editor->F().Regions.FillRectangle({1, 1}, {MaxMapWidth, MaxMapHeight}, 1);
     editor->F().Regions.Select({1, 1}, {MaxMapWidth, MaxMapHeight});
     editor->Key(TKey::Copy);
-    editor->MenuCommand(8);
+    editor->F().SpeedButton8Click();
     ChangeAndUndo(
         state, *editor, [&] { editor->Key(TKey::Paste); }, state.range(0) != 0);
 }
@@ -86,6 +88,7 @@ BENCHMARK(BM_EditorPasteWholeMap)
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()
+    ->Iterations(100)
     ->Unit(benchmark::kMillisecond);
 
 // One pointer sample of a drag across the view: a second of 60 samples from the top-left cell to
@@ -108,7 +111,7 @@ void BM_EditorDragSample(benchmark::State& state) {
         editor->Tick();
     }
 }
-BENCHMARK(BM_EditorDragSample)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorDragSample)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace mapedit::bench
