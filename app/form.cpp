@@ -826,6 +826,9 @@ void TForm1::OpenLevelAtStart() {
                std::filesystem::file_type::not_found;
     };
     if (present(MapInfName) || present(MapNlrName)) {
+        // The empty map's first frame, so that a load that fails shows its box over the
+        // editor rather than over a black screen.
+        DXTimerTimer(1);
         if (LoadMap()) {
             Notify({OpenedAtStartNotice(Map.MapWidth, Map.MapHeight)});
         }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -64,10 +65,18 @@ int main(int argc, char** argv) {
     if (!historyFolder) {
         std::fprintf(stderr, "mapedit: no history of maps is kept: %s\n", message.c_str());
     }
-    // The first start for this user: the history has made no state folder yet.
+    // The first start for this user: there is no state folder yet. It is made now (private, as
+    // the history inside it will be), so the notice of the first start shows once.
     std::error_code ignored;
     const bool firstStart =
         historyFolder && !std::filesystem::exists(historyFolder->parent_path(), ignored);
+    if (firstStart) {
+        std::filesystem::path partial;
+        for (const std::filesystem::path& part : historyFolder->parent_path()) {
+            partial /= part;
+            ::mkdir(partial.c_str(), 0700); // an existing one stays as it is
+        }
+    }
     try {
         const TPictureSet& pictures = *decoding.get();
         TForm1 form(*platform, pictures, ".", std::move(historyFolder));
