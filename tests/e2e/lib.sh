@@ -313,6 +313,12 @@ menu_hidden() { ! menu_shown screen; }
 error_box_shown() { [ "$(colour_share screen 220x8+405+430 "$COLOUR_MENU")" -eq 100 ]; }
 error_box_gone() { ! error_box_shown; }
 
+# A notice (after a save or a load, say) lies for about three seconds in the bottom-right corner
+# of the map view, on a box of this dark blue.
+readonly COLOUR_NOTICE=181C29
+notice_shown() { [ "$(colour_share screen 200x16+800+600 "$COLOUR_NOTICE")" -ge 50 ]; }
+notice_gone() { ! notice_shown; }
+
 # The drawn pointer: over a zone it is the yellow pointer, elsewhere the white one. Its
 # picture is 24 x 24 with the hot spot at the top left.
 pointer_over_zone() {  # pointer_over_zone X Y

@@ -67,6 +67,7 @@ open_menu
 click_button "Загрузить карту"
 error_box_gone || fail "the level did not load"
 close_menu
+wait_until 10 "the load's notice to pass" notice_gone
 
 # The overview: 8 pixels a cell, the white frame of the normal view at the top left; its
 # right edge is looked for, the left one lies on the concrete wall when the view is at 0.

@@ -35,5 +35,6 @@ click_zone 144 656                      # tab 1
 click_zone 496 672                      # slot 5: the fire
 xdotool mousemove 500 676
 wait_until 10 "the pointer over the fire's slot" pointer_over_zone 500 676
+wait_until 10 "the load's notice to pass" notice_gone
 sleep 0.3
 shot readme

@@ -6,9 +6,6 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init start "$@"
 
-readonly COLOUR_NOTICE=181C29   # the notice box's dark blue, as it reaches the screen
-notice_shown() { [ "$(colour_share screen 200x16+800+600 "$COLOUR_NOTICE")" -ge 50 ]; }
-
 quit_editor() {  # with the menu open
     click_button "Выход"
     EDITOR_ENDED_OK=1
