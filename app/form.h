@@ -31,7 +31,9 @@
 
 // Sections: components and scene - start-up and teardown - events between ticks - the tick -
 // undo and redo - the history - menu commands - presenting (the map, its undo log, history and
-// commands are the map document's: editing/map_document.h)
+// commands are the map document's: editing/map_document.h). The definitions: routing, the scene,
+// the tick and presenting in app/form.cpp; the editing tools in app/form_tools.cpp; undo, the
+// history, the menu's commands, the start and the error box in app/form_commands.cpp.
 
 namespace mapedit {
 
