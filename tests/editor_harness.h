@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace mapedit::testing {
 
@@ -47,6 +49,9 @@ inline ::testing::AssertionResult PictureDrawnAt(const TBackBuffer& screen, cons
     }
     return ::testing::AssertionSuccess();
 }
+
+// Cells as (column, row) pairs.
+using TCells = std::set<std::pair<int, int>>;
 
 // A headless editor for tests: a fresh form on a fake platform, started as the program starts
 // it, with its map files in a temporary folder of its own. Drive it as a user would: hold input
@@ -161,5 +166,18 @@ public:
     std::filesystem::path Inf() const { return Folder / "Map0.inf"; }
     std::filesystem::path Nlr() const { return Folder / "Map0.nlr"; }
 };
+
+// The cells of the editor's map that hold a code.
+inline TCells Occupied(TEditorHarness& editor) {
+    TCells cells;
+    for (int r = 1; r <= editor.Map().MapHeight; ++r) {
+        for (int c = 1; c <= editor.Map().MapWidth; ++c) {
+            if (editor.Map().Code(c, r) != 0) {
+                cells.insert({c, r});
+            }
+        }
+    }
+    return cells;
+}
 
 } // namespace mapedit::testing

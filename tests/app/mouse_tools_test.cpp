@@ -12,21 +12,6 @@
 namespace mapedit::testing {
 namespace {
 
-using TCells = std::set<std::pair<int, int>>;
-
-// The occupied cells of the map.
-TCells Occupied(TEditorHarness& editor) {
-    TCells cells;
-    for (int r = 1; r <= editor.Map().MapHeight; ++r) {
-        for (int c = 1; c <= editor.Map().MapWidth; ++c) {
-            if (editor.Map().Code(c, r) != 0) {
-                cells.insert({c, r});
-            }
-        }
-    }
-    return cells;
-}
-
 // The pixel at the centre of a cell of the unscrolled view.
 int Centre(int cell) {
     return (cell - 1) * CellSize + CellSize / 2;

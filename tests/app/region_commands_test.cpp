@@ -12,20 +12,6 @@
 namespace mapedit::testing {
 namespace {
 
-using TCells = std::set<std::pair<int, int>>;
-
-TCells Occupied(TEditorHarness& editor) {
-    TCells cells;
-    for (int r = 1; r <= editor.Map().MapHeight; ++r) {
-        for (int c = 1; c <= editor.Map().MapWidth; ++c) {
-            if (editor.Map().Code(c, r) != 0) {
-                cells.insert({c, r});
-            }
-        }
-    }
-    return cells;
-}
-
 // The occupied cells of the rectangle (left, top) - (right, bottom).
 TCells Block(int left, int top, int right, int bottom) {
     TCells cells;
