@@ -408,6 +408,7 @@ bool TSdlPlatform::Translate(const void* raw, TEvent& event) {
         switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             m_focused = true;
+            m_modifiers = SDL_GetModState();
             event.Kind = TEventKind::FocusGained;
             return true;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -434,7 +435,11 @@ bool TSdlPlatform::Translate(const void* raw, TEvent& event) {
         default:
             return false;
         }
+    case SDL_KEYUP:
+        m_modifiers = e.key.keysym.mod;
+        return false;
     case SDL_KEYDOWN:
+        m_modifiers = e.key.keysym.mod;
         event.Kind = TEventKind::KeyDown;
         event.Shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
         event.Ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
@@ -502,8 +507,8 @@ bool TSdlPlatform::Translate(const void* raw, TEvent& event) {
         event.Kind = e.type == SDL_MOUSEBUTTONDOWN ? TEventKind::MouseDown : TEventKind::MouseUp;
         event.Button = toButton(e.button.button);
         toBuffer(e.button.x, e.button.y);
-        event.Shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
-        event.Ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
+        event.Shift = (m_modifiers & KMOD_SHIFT) != 0;
+        event.Ctrl = (m_modifiers & KMOD_CTRL) != 0;
         return true;
     case SDL_CONTROLLERBUTTONDOWN:
         // Back toggles the overview as Tab does; X undoes and Y redoes.

@@ -69,6 +69,9 @@ private:
     int m_cursorCounter = 0;
     bool m_focused = true;
     TKeyTaps m_tapped;
+    // The modifier keys as of the last key event translated: a mouse event carries none, and
+    // the state SDL keeps is that of the newest event pumped, which may lie after it.
+    unsigned m_modifiers = 0;
     bool m_minimized = false;
     bool m_firstPresent = true;
     void SendToDisplay(bool whole);
