@@ -1,7 +1,5 @@
 #include "map/history.h"
 
-#include "map/file_descriptor.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -110,14 +108,6 @@ namespace {
 // least 10 decimal digits counting up, the hashes 16 hex digits. Only names in exactly this
 // form are ours: everything else in the folder is left alone.
 
-std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash = 14695981039346656037ull) {
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
 std::uint64_t ContentHash(std::string_view inf, std::string_view nlr) {
     // The length of "Map0.inf" goes in too, so bytes moved from one file to the other differ.
     return Fnv1a(nlr, Fnv1a(std::to_string(inf.size()) + ":", Fnv1a(inf)));
@@ -191,10 +181,10 @@ std::optional<TName> ParseName(std::string_view file) {
 }
 
 // The snapshots in the folder, newest first; an unreadable folder gives an error number.
-std::vector<TName> ScanNames(int folderFd, int& error) {
+std::vector<TName> ScanNames(int folderFd, const TFileIo& io, int& error) {
     std::vector<TName> names;
     error = 0;
-    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int listFd = OpenFolderAt(folderFd, ".", false, io);
     DIR* directory = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!directory) {
         error = errno;
@@ -507,72 +497,28 @@ std::string DecodeSnapshot(std::string_view bytes, TSnapshotInfo& info, std::str
 // ---------------------------------------------------------------------------------------------
 // Files and the folder
 
-using detail::TFd;
-
-// Reads a regular file of at most `limit` bytes (relative to the folder `atFd`). Never blocks on
-// a FIFO or a device and never follows a link at the last step when `noFollow` is set.
-// `missing` tells a file that is not there from one that cannot be read.
-bool ReadRegularFileAt(int atFd, const char* path, std::size_t limit, bool noFollow,
-                       std::string& bytes, bool& missing, int& error) {
-    bytes.clear();
-    missing = false;
-    error = 0;
-    TFd fd(::openat(atFd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | (noFollow ? O_NOFOLLOW : 0)));
-    if (fd.Get() < 0) {
-        error = errno;
-        missing = error == ENOENT;
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) {
-        error = errno;
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        error = EINVAL;
-        return false;
-    }
-    char chunk[65536];
-    while (bytes.size() < limit) {
-        const ssize_t got = ::read(fd.Get(), chunk, std::min(sizeof chunk, limit - bytes.size()));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            error = errno;
-            return false;
-        }
-        if (got == 0) {
-            break;
-        }
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    }
-    return true;
-}
-
 // Reads the snapshot `name` of the open history folder. Returns "" when it is whole, or why it
 // is damaged.
-std::string ReadSnapshotFile(int folderFd, const TName& name, TSnapshotInfo& info, std::string& inf,
-                             std::string& nlr) {
+std::string ReadSnapshotFile(int folderFd, const TName& name, const TFileIo& io,
+                             TSnapshotInfo& info, std::string& inf, std::string& nlr) {
     info = TSnapshotInfo{};
     info.Id = name.Id;
     info.File = name.File;
-    std::string bytes;
-    bool missing = false;
-    int error = 0;
     // One byte more than a snapshot may hold tells an oversized file from a whole one.
-    if (!ReadRegularFileAt(folderFd, name.File.c_str(), MaxSnapshotBytes + 1, true, bytes, missing,
-                           error)) {
-        if (error == EINVAL) {
+    const TResult<std::string, TReadFault> bytes =
+        ReadRegularFileAt(folderFd, name.File.c_str(), {MaxSnapshotBytes + 1, true}, io);
+    if (!bytes) {
+        const TReadFault& fault = bytes.Error();
+        if (fault.Step == TReadStep::NotRegular) {
             return "not a regular file";
         }
-        return error == ELOOP ? std::string("a symbolic link")
-                              : "cannot be read: " + SystemError(error);
+        return fault.Error == ELOOP ? std::string("a symbolic link")
+                                    : "cannot be read: " + SystemError(fault.Error);
     }
-    if (bytes.size() > MaxSnapshotBytes) {
+    if (bytes->size() > MaxSnapshotBytes) {
         return "larger than a snapshot can be";
     }
-    return DecodeSnapshot(bytes, info, inf, nlr);
+    return DecodeSnapshot(*bytes, info, inf, nlr);
 }
 
 // Makes the history folder and its parents, the new ones private to the user.
@@ -601,12 +547,12 @@ bool MakeFolder(const std::filesystem::path& folder, std::string& message) {
 // Opens the history folder itself: never through a link, and only when it belongs to the
 // process's user and no one else may write it. `fd` is left closed on failure, with `message`
 // and the error number when the folder could not be opened at all (ENOENT: there is none).
-bool OpenPrivateFolder(const std::filesystem::path& folder, TFd& fd, int& error,
+bool OpenPrivateFolder(const std::filesystem::path& folder, const TFileIo& io, TFd& fd, int& error,
                        std::string& message) {
     error = 0;
     const std::string shown = PrintableText(folder.string());
     const std::string rule = "; the history must be a folder of your own with mode 0700";
-    fd.Reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    fd.Reset(OpenFolderAt(AT_FDCWD, folder.c_str(), true, io));
     if (fd.Get() < 0) {
         error = errno;
         struct stat link {};
@@ -648,9 +594,9 @@ bool OpenPrivateFolder(const std::filesystem::path& folder, TFd& fd, int& error,
 // seconds, never a save.
 class TIdLock {
 public:
-    explicit TIdLock(int folderFd)
-        : m_fd(::openat(folderFd, std::string(LastIdFile).c_str(),
-                        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600)) {
+    TIdLock(int folderFd, const TFileIo& io)
+        : m_fd(io.OpenAt(folderFd, std::string(LastIdFile).c_str(),
+                         O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600)) {
         struct stat info {};
         if (m_fd.Get() < 0 || ::fstat(m_fd.Get(), &info) != 0) {
             m_problem = std::string(LastIdFile) + ": " + SystemError(errno);
@@ -660,14 +606,11 @@ public:
             m_problem = std::string(LastIdFile) + " is not a regular file";
             return;
         }
-        for (int attempt = 0; attempt < 2000; ++attempt) {
-            if (::flock(m_fd.Get(), LOCK_EX | LOCK_NB) == 0 ||
-                (errno != EWOULDBLOCK && errno != EINTR)) {
-                return; // held, or a file system without locks: go on as one writer would
-            }
-            ::usleep(1000);
+        // Held, or a file system without locks: go on as one writer would.
+        if (LockWithin(m_fd.Get(), true, std::chrono::seconds(2), std::chrono::milliseconds(1)) ==
+            TLockState::Busy) {
+            m_problem = "another program holds its lock";
         }
-        m_problem = "another program holds its lock";
     }
     TIdLock(const TIdLock&) = delete;
     TIdLock& operator=(const TIdLock&) = delete;
@@ -713,8 +656,8 @@ private:
 
 class THistory::TWorker {
 public:
-    TWorker(std::filesystem::path folder, int (*fsync)(int))
-        : m_folder(std::move(folder)), m_fsync(fsync) {}
+    TWorker(std::filesystem::path folder, const TFileIo& io)
+        : m_folder(std::move(folder)), m_io(io) {}
     TWorker(const TWorker&) = delete;
     TWorker& operator=(const TWorker&) = delete;
     ~TWorker() {
@@ -783,12 +726,7 @@ private:
         }
     }
 
-    void SyncNow() {
-        TFd fd(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (fd.Get() >= 0) {
-            m_fsync(fd.Get());
-        }
-    }
+    void SyncNow() { SyncFolder(m_folder, true, m_io); }
 
     void Run() {
         std::unique_lock lock(m_mutex);
@@ -819,7 +757,7 @@ private:
     }
 
     std::filesystem::path m_folder;
-    int (*m_fsync)(int);
+    TFileIo m_io;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::function<void()>> m_jobs;
@@ -835,7 +773,7 @@ private:
 
 THistory::THistory(std::filesystem::path folder, TClock clock, const TFileIo& io)
     : m_folder(std::move(folder)), m_clock(std::move(clock)), m_io(io),
-      m_worker(std::make_unique<TWorker>(m_folder, io.Fsync)) {}
+      m_worker(std::make_unique<TWorker>(m_folder, io)) {}
 
 THistory::~THistory() = default;
 
@@ -886,63 +824,36 @@ THistoryResult THistory::TakeSnapshot(TSnapshotReason reason,
 
 namespace {
 
-// Writes `bytes` to a new temporary file in the folder and flushes it; its name goes to `temp`.
-// False with an error number.
-bool WriteTemporary(int folderFd, std::string_view bytes, const TFileIo& io, std::string& temp,
-                    int& error) {
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    TFd fd;
-    for (int attempt = 0; fd.Get() < 0; ++attempt) {
-        temp = std::string(TempPrefix) + Hex16(random());
-        fd.Reset(::openat(folderFd, temp.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (fd.Get() < 0 && (errno != EEXIST || attempt >= 100)) {
-            error = errno;
-            return false;
-        }
+// Writes `bytes` to `temp`, a new file in the folder, flushes and closes it: 0, or the errno. The
+// file is removed when `temp` goes, unless it was kept.
+int WriteTemporary(int folderFd, std::string_view bytes, TNewFile& temp) {
+    int error = temp.Create(folderFd, TempPrefix, 16, {}, 0600);
+    if (error == 0) {
+        error = temp.Write(bytes);
     }
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t wrote = io.Write(fd.Get(), bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            error = wrote == 0 ? ENOSPC : errno;
-            ok = false;
-        } else {
-            done += static_cast<std::size_t>(wrote);
-        }
+    if (error == 0) {
+        error = temp.Sync();
     }
-    if (ok && io.Fsync(fd.Get()) != 0) {
-        error = errno;
-        ok = false;
+    if (const int closed = temp.Close(); error == 0) {
+        error = closed;
     }
-    if (fd.Close() != 0 && ok) {
-        error = errno;
-        ok = false;
-    }
-    if (!ok) {
-        ::unlinkat(folderFd, temp.c_str(), 0);
-    }
-    return ok;
+    return error;
 }
 
 // Whether the kept snapshot `name` holds exactly this folder and pair.
-bool SameSnapshot(int folderFd, const TName& name, const std::string& folder, std::string_view inf,
-                  std::string_view nlr) {
+bool SameSnapshot(int folderFd, const TName& name, const TFileIo& io, const std::string& folder,
+                  std::string_view inf, std::string_view nlr) {
     TSnapshotInfo info;
     std::string keptInf;
     std::string keptNlr;
-    return ReadSnapshotFile(folderFd, name, info, keptInf, keptNlr).empty() &&
+    return ReadSnapshotFile(folderFd, name, io, info, keptInf, keptNlr).empty() &&
            info.Folder == folder && keptInf == inf && keptNlr == nlr;
 }
 
 // Removes what a crash or a full disk left: temporary files older than ten minutes (younger
 // ones may be another editor's snapshot being written).
-void RemoveStaleTemporaries(int folderFd) {
-    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void RemoveStaleTemporaries(int folderFd, const TFileIo& io) {
+    const int listFd = OpenFolderAt(folderFd, ".", false, io);
     DIR* directory = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!directory) {
         if (listFd >= 0) {
@@ -957,7 +868,7 @@ void RemoveStaleTemporaries(int folderFd) {
         if (file.starts_with(TempPrefix) &&
             ::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(info.st_mode) && now - info.st_mtime > 600) {
-            ::unlinkat(folderFd, entry->d_name, 0);
+            io.UnlinkAt(folderFd, entry->d_name);
         }
     }
     ::closedir(directory);
@@ -982,7 +893,7 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
         TFd folderFd;
         int openError = 0;
         if (!MakeFolder(m_folder, message) ||
-            !OpenPrivateFolder(m_folder, folderFd, openError, message)) {
+            !OpenPrivateFolder(m_folder, m_io, folderFd, openError, message)) {
             return THistoryResult::Failure(message);
         }
         const std::string shownFolder = PrintableText(m_folder.string());
@@ -994,7 +905,7 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
         name.Autosave = autosave;
 
         int error = 0;
-        std::vector<TName> names = ScanNames(folderFd.Get(), error);
+        std::vector<TName> names = ScanNames(folderFd.Get(), m_io, error);
         if (error != 0) {
             return THistoryResult::Failure("cannot read the history folder " + shownFolder + ": " +
                                            SystemError(error));
@@ -1004,7 +915,7 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
         for (const TName& kept : names) {
             if (kept.Autosave == autosave && kept.FolderHash == name.FolderHash) {
                 if (kept.ContentHash == name.ContentHash &&
-                    SameSnapshot(folderFd.Get(), kept, folder, inf, nlr)) {
+                    SameSnapshot(folderFd.Get(), kept, m_io, folder, inf, nlr)) {
                     return THistoryResult::NothingNew();
                 }
                 break;
@@ -1019,8 +930,9 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
         info.Folder = folder;
         info.Missing = MissingFileName(missing);
         DescribePair(inf, nlr, info);
-        std::string temp;
-        if (!WriteTemporary(folderFd.Get(), EncodeSnapshot(info, inf, nlr), m_io, temp, error)) {
+        TNewFile temp(m_io);
+        error = WriteTemporary(folderFd.Get(), EncodeSnapshot(info, inf, nlr), temp);
+        if (error != 0) {
             return THistoryResult::Failure("cannot write a snapshot into " + shownFolder + ": " +
                                            SystemError(error));
         }
@@ -1028,33 +940,30 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
         // The names read before the snapshot was written serve under the lock too: a writer that
         // came in between is known by the count, and what it left for removal waits for the
         // next snapshot.
-        const TIdLock lock(folderFd.Get());
+        const TIdLock lock(folderFd.Get(), m_io);
         if (!lock.Problem().empty()) {
-            ::unlinkat(folderFd.Get(), temp.c_str(), 0);
             return THistoryResult::Failure("cannot write a snapshot into " + shownFolder + ": " +
                                            lock.Problem());
         }
         name.Id = std::max(lock.Last(), names.empty() ? 0 : names.front().Id) + 1;
         for (int attempt = 0;; ++attempt) {
             if (name.Id > MaxId) {
-                ::unlinkat(folderFd.Get(), temp.c_str(), 0);
                 return THistoryResult::Failure("cannot write a snapshot into " + shownFolder +
                                                ": no id is left after the highest one there");
             }
             name.File = FormatName(name);
             // A link, not a rename: it never replaces a file of that name.
-            if (::linkat(folderFd.Get(), temp.c_str(), folderFd.Get(), name.File.c_str(), 0) == 0) {
+            error = temp.LinkAs(folderFd.Get(), name.File.c_str());
+            if (error == 0) {
                 break;
             }
-            if (errno != EEXIST || attempt >= 100) {
-                error = errno;
-                ::unlinkat(folderFd.Get(), temp.c_str(), 0);
+            if (error != EEXIST || attempt >= 100) {
                 return THistoryResult::Failure("cannot write a snapshot into " + shownFolder +
                                                ": " + SystemError(error));
             }
             ++name.Id; // a file of ours outside the lock's reach took this name
         }
-        ::unlinkat(folderFd.Get(), temp.c_str(), 0);
+        temp.Remove();
         lock.Record(name.Id);
         m_worker->RequestFolderSync();
 
@@ -1066,19 +975,20 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
                 std::string oldInf;
                 std::string oldNlr;
                 if (old.Autosave && old.FolderHash == name.FolderHash &&
-                    (!ReadSnapshotFile(folderFd.Get(), old, oldInfo, oldInf, oldNlr).empty() ||
+                    (!ReadSnapshotFile(folderFd.Get(), old, m_io, oldInfo, oldInf, oldNlr)
+                          .empty() ||
                      oldInfo.Folder == folder)) {
-                    ::unlinkat(folderFd.Get(), old.File.c_str(), 0);
+                    m_io.UnlinkAt(folderFd.Get(), old.File.c_str());
                 }
             }
         } else {
             int kept = 1;
             for (const TName& old : names) {
                 if (!old.Autosave && ++kept > MaxSnapshots) {
-                    ::unlinkat(folderFd.Get(), old.File.c_str(), 0);
+                    m_io.UnlinkAt(folderFd.Get(), old.File.c_str());
                 }
             }
-            RemoveStaleTemporaries(folderFd.Get());
+            RemoveStaleTemporaries(folderFd.Get(), m_io);
         }
         return THistoryResult::Kept();
     } catch (const std::exception& error) {
@@ -1095,19 +1005,19 @@ THistoryResult THistory::RemoveAutosave(const std::filesystem::path& workingFold
         TFd folderFd;
         int openError = 0;
         std::string message;
-        if (!OpenPrivateFolder(m_folder, folderFd, openError, message)) {
+        if (!OpenPrivateFolder(m_folder, m_io, folderFd, openError, message)) {
             // No history folder (or a file where it would be made): no autosave either.
             return openError == ENOENT || openError == ENOTDIR ? THistoryResult::NothingNew()
                                                                : THistoryResult::Failure(message);
         }
-        const TIdLock lock(folderFd.Get());
+        const TIdLock lock(folderFd.Get(), m_io);
         if (!lock.Problem().empty()) {
             return THistoryResult::Failure("cannot remove the autosave from " +
                                            PrintableText(m_folder.string()) + ": " +
                                            lock.Problem());
         }
         int error = 0;
-        const std::vector<TName> names = ScanNames(folderFd.Get(), error);
+        const std::vector<TName> names = ScanNames(folderFd.Get(), m_io, error);
         if (error != 0) {
             return THistoryResult::Failure("cannot read the history folder " +
                                            PrintableText(m_folder.string()) + ": " +
@@ -1121,11 +1031,11 @@ THistoryResult THistory::RemoveAutosave(const std::filesystem::path& workingFold
             TSnapshotInfo info;
             std::string inf;
             std::string nlr;
-            if (ReadSnapshotFile(folderFd.Get(), name, info, inf, nlr).empty() &&
+            if (ReadSnapshotFile(folderFd.Get(), name, m_io, info, inf, nlr).empty() &&
                 info.Folder != folder) {
                 continue;
             }
-            if (::unlinkat(folderFd.Get(), name.File.c_str(), 0) != 0 && errno != ENOENT) {
+            if (m_io.UnlinkAt(folderFd.Get(), name.File.c_str()) != 0 && errno != ENOENT) {
                 result = THistoryResult::Failure("cannot remove the autosave " +
                                                  PrintableText((m_folder / name.File).string()) +
                                                  ": " + SystemError(errno));
@@ -1145,7 +1055,7 @@ TSnapshotList THistory::List() const {
     try {
         TFd folderFd;
         int openError = 0;
-        if (!OpenPrivateFolder(m_folder, folderFd, openError, list.Message)) {
+        if (!OpenPrivateFolder(m_folder, m_io, folderFd, openError, list.Message)) {
             if (openError == ENOENT) {
                 list.Message.clear(); // nothing kept yet
             } else {
@@ -1154,7 +1064,7 @@ TSnapshotList THistory::List() const {
             return list;
         }
         int error = 0;
-        const std::vector<TName> names = ScanNames(folderFd.Get(), error);
+        const std::vector<TName> names = ScanNames(folderFd.Get(), m_io, error);
         if (error != 0) {
             list.Ok = false;
             list.Message = "cannot read the history folder " + PrintableText(m_folder.string()) +
@@ -1165,7 +1075,7 @@ TSnapshotList THistory::List() const {
             TSnapshotInfo info;
             std::string inf;
             std::string nlr;
-            info.Damaged = ReadSnapshotFile(folderFd.Get(), name, info, inf, nlr);
+            info.Damaged = ReadSnapshotFile(folderFd.Get(), name, m_io, info, inf, nlr);
             list.Snapshots.push_back(std::move(info));
         }
     } catch (const std::exception& error) {
@@ -1182,14 +1092,14 @@ TSnapshotContents THistory::Read(std::uint64_t id) const {
         TFd folderFd;
         int openError = 0;
         std::string message;
-        if (!OpenPrivateFolder(m_folder, folderFd, openError, message)) {
+        if (!OpenPrivateFolder(m_folder, m_io, folderFd, openError, message)) {
             contents.Message = openError == ENOENT ? "no map with id " + std::to_string(id) +
                                                          " in the history (nothing is kept yet)"
                                                    : message;
             return contents;
         }
         int error = 0;
-        const std::vector<TName> names = ScanNames(folderFd.Get(), error);
+        const std::vector<TName> names = ScanNames(folderFd.Get(), m_io, error);
         if (error != 0) {
             contents.Message = "cannot read the history folder " +
                                PrintableText(m_folder.string()) + ": " + SystemError(error);
@@ -1208,7 +1118,7 @@ TSnapshotContents THistory::Read(std::uint64_t id) const {
         }
         TSnapshotInfo info;
         const std::string damage =
-            ReadSnapshotFile(folderFd.Get(), *first, info, contents.Inf, contents.Nlr);
+            ReadSnapshotFile(folderFd.Get(), *first, m_io, info, contents.Inf, contents.Nlr);
         if (!damage.empty()) {
             contents.Message = "the map with id " + std::to_string(id) + " is damaged: " + damage;
             contents.Inf.clear();

@@ -22,47 +22,6 @@ bool IsBlank(char c) {
 
 } // namespace
 
-std::string FileErrorMessage(int error) {
-    switch (error) {
-    case ENOENT:
-        return "File not found";
-    case ENOTDIR:
-        return "Invalid filename";
-    case EMFILE:
-    case ENFILE:
-        return "Too many open files";
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return "File access denied";
-    case ENOSPC:
-    case EDQUOT:
-        return "Disk full";
-    default:
-        return "I/O error " + std::to_string(error);
-    }
-}
-
-ssize_t SystemWrite(int fd, const void* data, std::size_t size) {
-    return ::write(fd, data, size);
-}
-
-int SystemFsync(int fd) {
-    return ::fsync(fd);
-}
-
-int SystemRename(const char* from, const char* to, unsigned flags) {
-    return flags == 0 ? ::rename(from, to) : ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
-}
-
-int SystemUnlink(const char* path) {
-    return ::unlink(path);
-}
-
-TFileIo TFileIo::System() {
-    return {};
-}
-
 // ---------------------------------------------------------------------------------------------
 // Encoding
 
@@ -216,45 +175,57 @@ constexpr std::size_t MaxInfBytes = 1 << 20;
 
 TMapLoadResult ReadMapFiles(const std::filesystem::path& folder, const TFileIo& io) {
     TMapLoadResult result;
-    if (detail::FolderGone(folder)) {
+    if (FolderGone(folder)) {
         result.Message = "Invalid filename";
         return result;
     }
     // No save of another process runs while the pair is read; an interrupted one is finished
     // or undone first.
-    detail::TFolderLock lock;
-    if (!lock.Acquire(folder, false, result.Message)) {
+    TFolderLock lock(io);
+    if (TResult<void> locked = lock.Acquire(folder, false); !locked) {
+        result.Message = locked.Error();
         return result;
     }
-    if (detail::JournalPresent(folder) &&
-        (!lock.Acquire(folder, true, result.Message) ||
-         !detail::RecoverInterruptedSave(folder, io, result.Message))) {
+    if (detail::JournalPresent(folder)) {
+        if (TResult<void> locked = lock.Acquire(folder, true); !locked) {
+            result.Message = locked.Error();
+            return result;
+        }
+        if (!detail::RecoverInterruptedSave(folder, io, result.Message)) {
+            return result;
+        }
+    }
+    const TResult<std::filesystem::path> infPath =
+        ResolveTarget(folder / MapInfName, TFollow::Read);
+    if (!infPath) {
+        result.Message = infPath.Error();
         return result;
     }
-    std::filesystem::path infPath;
-    std::filesystem::path nlrPath;
-    if (!detail::ResolveTarget(folder / MapInfName, detail::TFollow::Read, infPath,
-                               result.Message) ||
-        !detail::ResolveTarget(folder / MapNlrName, detail::TFollow::Read, nlrPath,
-                               result.Message)) {
+    const TResult<std::filesystem::path> nlrPath =
+        ResolveTarget(folder / MapNlrName, TFollow::Read);
+    if (!nlrPath) {
+        result.Message = nlrPath.Error();
         return result;
     }
-    std::string inf;
-    if (!detail::ReadRegularFile(infPath, folder, MaxInfBytes, inf, result.Message)) {
+    const TResult<std::string> infRead = ReadMapFile(*infPath, folder, MaxInfBytes, io);
+    if (!infRead) {
+        result.Message = infRead.Error();
         return result;
     }
+    const std::string& inf = *infRead;
     // The size is checked before the codes are looked for, so a bad "Map0.inf" is reported
     // as such.
     const std::optional<TMapSize> size = ParseMapSize(inf, result.Message);
     if (!size) {
         return result;
     }
-    std::string nlr;
     const std::size_t needed = static_cast<std::size_t>(size->Width) * size->Height * 2;
-    if (!detail::ReadRegularFile(nlrPath, folder, needed, nlr, result.Message)) {
+    const TResult<std::string> nlr = ReadMapFile(*nlrPath, folder, needed, io);
+    if (!nlr) {
+        result.Message = nlr.Error();
         return result;
     }
-    return DecodeMapNlr(*size, nlr);
+    return DecodeMapNlr(*size, *nlr);
 }
 
 } // namespace mapedit

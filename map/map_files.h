@@ -1,4 +1,5 @@
 #pragma once
+#include "map/file_layer.h"
 #include "map/map_grid.h"
 
 #include <cstdint>
@@ -38,23 +39,6 @@ struct TMapFileResult {
 struct TMapLoadResult {
     std::optional<TMapData> Map;
     std::string Message;
-};
-
-// The system calls a save (and the repair of an interrupted one) makes to change files, one
-// pointer each, so that tests can make any of them fail or end the process at that step.
-// Members left out of an initialiser are the system's.
-ssize_t SystemWrite(int fd, const void* data, std::size_t size);
-int SystemFsync(int fd);
-int SystemRename(const char* from, const char* to, unsigned flags);
-int SystemUnlink(const char* path);
-
-struct TFileIo {
-    ssize_t (*Write)(int fd, const void* data, std::size_t size) = &SystemWrite;
-    int (*Fsync)(int fd) = &SystemFsync;
-    // rename(2) with the flags of renameat2(2): 0, RENAME_NOREPLACE or RENAME_EXCHANGE.
-    int (*Rename)(const char* from, const char* to, unsigned flags) = &SystemRename;
-    int (*Unlink)(const char* path) = &SystemUnlink;
-    static TFileIo System();
 };
 
 // The two files' exact contents for a map of width x height taken from the grid.
@@ -115,8 +99,5 @@ TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int
 // once at start-up for its working folder.
 TMapFileResult RecoverMapFiles(const std::filesystem::path& folder,
                                const TFileIo& io = TFileIo::System());
-
-// The user's message for a failed file operation with this errno.
-std::string FileErrorMessage(int error);
 
 } // namespace mapedit

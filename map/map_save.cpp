@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -10,14 +9,14 @@
 #include <fcntl.h>
 #include <optional>
 #include <sstream>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
-// Sections: descriptors and folders - the lock - names and the journal - targets - committing
-// and recovering - writing
+// The save protocol and its recovery; the file primitives it stands on (reading, new files, the
+// lock, links) are the file layer's (map/file_layer.h).
+//
+// Sections: names and the journal - targets - committing and recovering - writing
 
 // How a save survives a crash. The new contents go to temporary files beside their targets
 // (".Map0.inf.mapedit-XXXXXX", ".Map0.nlr.mapedit-XXXXXX"), are flushed, and then a journal,
@@ -37,105 +36,6 @@
 namespace mapedit::detail {
 
 namespace fs = std::filesystem;
-
-// ---------------------------------------------------------------------------------------------
-// Descriptors and folders
-
-bool FolderGone(const fs::path& folder) {
-    struct stat info {};
-    return ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_nlink == 0;
-}
-
-std::string OpenErrorMessage(const fs::path& folder, int error) {
-    if (error == ENOENT && FolderGone(folder)) {
-        return "Invalid filename";
-    }
-    return FileErrorMessage(error);
-}
-
-namespace {
-
-// The error a map file that is not a regular file gives: a folder as reading one would, any
-// other kind (FIFO, socket, device) as an invalid argument.
-int NotRegularError(mode_t mode) {
-    return S_ISDIR(mode) ? EISDIR : EINVAL;
-}
-
-} // namespace
-
-bool ReadRegularFile(const fs::path& path, const fs::path& folder, std::size_t limit,
-                     std::string& contents, std::string& message) {
-    // Look before opening: opening a FIFO waits for a writer, and opening a device may act.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        message = OpenErrorMessage(folder, errno);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        message = FileErrorMessage(NotRegularError(info.st_mode));
-        return false;
-    }
-    // Non-blocking all the same, in case the file was swapped after the look.
-    TFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.Get() < 0) {
-        message = OpenErrorMessage(folder, errno);
-        return false;
-    }
-    if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        message = FileErrorMessage(S_ISREG(info.st_mode) ? errno : NotRegularError(info.st_mode));
-        return false;
-    }
-    contents.clear();
-    char chunk[65536];
-    while (contents.size() < limit) {
-        const ssize_t got =
-            ::read(fd.Get(), chunk, std::min(sizeof chunk, limit - contents.size()));
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            message = FileErrorMessage(errno);
-            return false;
-        }
-        if (got == 0) {
-            break;
-        }
-        contents.append(chunk, static_cast<std::size_t>(got));
-    }
-    if (fd.Close() != 0) {
-        message = FileErrorMessage(errno);
-        return false;
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The lock
-
-bool TFolderLock::Acquire(const fs::path& folder, bool exclusive, std::string& message) {
-    if (!m_tried) {
-        m_tried = true;
-        m_fd.Reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    }
-    if (m_fd.Get() < 0) {
-        return true; // a folder that cannot be opened cannot be locked: go on unlocked
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (::flock(m_fd.Get(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno != EWOULDBLOCK) {
-            return true; // no locks on this file system
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            message = FileErrorMessage(EWOULDBLOCK);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Names and the journal
@@ -186,15 +86,6 @@ bool IsTempName(std::string_view name, std::string_view tag, bool untaggedToo) {
            IsTempNameOf(name, JournalBase, tag, untaggedToo);
 }
 
-std::uint64_t Checksum(std::string_view bytes) {
-    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
 // The map folder's tag: its device and inode, hashed, in the names of its save's temporaries. A
 // folder that others' levels link into may hold their temporaries too; a save clears only its
 // own. Empty when the folder cannot be looked at.
@@ -205,7 +96,7 @@ std::string FolderTag(const fs::path& folder) {
     }
     char text[TagLength + 1];
     std::snprintf(text, sizeof text, "%016" PRIx64,
-                  Checksum(std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino)));
+                  Fnv1a(std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino)));
     return text;
 }
 
@@ -353,80 +244,21 @@ bool JournalPresent(const fs::path& folder) {
 
 namespace {
 
-fs::path FolderOf(const fs::path& path) {
-    const fs::path parent = path.parent_path();
-    return parent.empty() ? fs::path(".") : parent;
-}
-
-} // namespace
-
-// The kernel's protected-symlinks rule, applied whatever the system's setting: a link in a
-// folder others may write is followed only when its owner is this user or the folder's owner.
-// And the superuser writes only through its own links, since the write bits and access() that
-// guard a target say nothing to it.
-bool MayFollow(const fs::path& link, uid_t linkOwner, TFollow follow) {
-    const uid_t user = ::geteuid();
-    if (linkOwner == user) {
-        return true;
-    }
-    if (follow == TFollow::Write && user == 0) {
-        return false;
-    }
-    struct stat folder {};
-    if (::stat(FolderOf(link).c_str(), &folder) != 0) {
-        return false;
-    }
-    return (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || linkOwner == folder.st_uid;
-}
-
-// Follows symbolic links from `path` to the file a plain open() would reach: the path itself,
-// or the end of its chain of links, which need not exist. A link MayFollow refuses is "File
-// access denied".
-bool ResolveTarget(const fs::path& path, TFollow follow, fs::path& target, std::string& message) {
-    fs::path current = path;
-    for (int hops = 0;; ++hops) {
-        struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0) {
-            if (errno == ENOENT) {
-                target = current;
-                return true;
-            }
-            message = OpenErrorMessage(FolderOf(current), errno);
-            return false;
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            target = current;
-            return true;
-        }
-        if (hops >= 40) {
-            message = FileErrorMessage(ELOOP);
-            return false;
-        }
-        if (!MayFollow(current, info.st_uid, follow)) {
-            message = FileErrorMessage(EACCES);
-            return false;
-        }
-        std::vector<char> text(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 2);
-        const ssize_t length = ::readlink(current.c_str(), text.data(), text.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= text.size()) {
-            message = FileErrorMessage(length < 0 ? errno : ENAMETOOLONG);
-            return false;
-        }
-        const fs::path link(std::string(text.data(), static_cast<std::size_t>(length)));
-        current = link.is_absolute() ? link : FolderOf(current) / link;
-    }
-}
-
-namespace {
-
 struct TTargets {
     fs::path Inf;
     fs::path Nlr;
 };
 
 bool ResolveTargets(const fs::path& folder, TTargets& targets, std::string& message) {
-    return ResolveTarget(folder / MapInfName, TFollow::Write, targets.Inf, message) &&
-           ResolveTarget(folder / MapNlrName, TFollow::Write, targets.Nlr, message);
+    TResult<fs::path> inf = ResolveTarget(folder / MapInfName, TFollow::Write);
+    TResult<fs::path> nlr = inf ? ResolveTarget(folder / MapNlrName, TFollow::Write) : inf;
+    if (!inf || !nlr) {
+        message = inf ? nlr.Error() : inf.Error();
+        return false;
+    }
+    targets.Inf = std::move(inf).Value();
+    targets.Nlr = std::move(nlr).Value();
+    return true;
 }
 
 // The distinct folders among these, each once.
@@ -450,24 +282,14 @@ std::vector<fs::path> DistinctFolders(const std::vector<fs::path>& folders) {
 // Makes the names in these folders durable: renames, new and removed files.
 void SyncFolders(const std::vector<fs::path>& folders, const TFileIo& io) {
     for (const fs::path& folder : folders) {
-        TFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (directory.Get() >= 0) {
-            io.Fsync(directory.Get());
-        }
+        SyncFolder(folder, false, io);
     }
 }
 
-bool Exists(const fs::path& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
 // Whether `path` is a regular file holding exactly the bytes the journal describes.
-bool Holds(const fs::path& path, const TJournalFile& file) {
-    std::string contents;
-    std::string ignored;
-    return ReadRegularFile(path, path.parent_path(), file.Size + 1, contents, ignored) &&
-           contents.size() == file.Size && Checksum(contents) == file.Sum;
+bool Holds(const fs::path& path, const TJournalFile& file, const TFileIo& io) {
+    const TResult<std::string> contents = ReadMapFile(path, path.parent_path(), file.Size + 1, io);
+    return contents && contents->size() == file.Size && Fnv1a(*contents) == file.Sum;
 }
 
 // Removes a regular file of the save's (the journal, a temporary); anything else under such a
@@ -571,11 +393,10 @@ bool CommitPair(const TCommit& commit, const TFileIo& io, std::string& message) 
         } else {
             if (exists) {
                 // No exchange here: keep the old bytes to put back should the second rename fail.
-                std::string bytes;
-                std::string ignored;
-                if (ReadRegularFile(commit.InfTarget, commit.InfTarget.parent_path(), 1 << 20,
-                                    bytes, ignored)) {
-                    oldInf.emplace(std::move(bytes), info);
+                TResult<std::string> bytes =
+                    ReadMapFile(commit.InfTarget, commit.InfTarget.parent_path(), 1 << 20, io);
+                if (bytes) {
+                    oldInf.emplace(std::move(bytes).Value(), info);
                 }
             }
             if (io.Rename(from, to, 0) != 0) {
@@ -639,10 +460,12 @@ bool RecoverInterruptedSave(const fs::path& folder, const TFileIo& io, std::stri
         message = FileErrorMessage(EACCES);
         return false;
     }
-    std::string text;
-    if (!ReadRegularFile(journalPath, folder, MaxJournalBytes, text, message)) {
+    const TResult<std::string> read = ReadMapFile(journalPath, folder, MaxJournalBytes, io);
+    if (!read) {
+        message = read.Error();
         return false;
     }
+    const std::string& text = *read;
     const std::optional<TJournal> journal = ParseJournal(text, FolderTag(folder));
     if (!journal) {
         message = FileErrorMessage(EIO);
@@ -673,11 +496,11 @@ bool RecoverInterruptedSave(const fs::path& folder, const TFileIo& io, std::stri
         return true;
     }
     const bool nlrReady =
-        IsSavesFile(commit.NlrTemp, journal->Nlr) && Holds(commit.NlrTemp, journal->Nlr);
+        IsSavesFile(commit.NlrTemp, journal->Nlr) && Holds(commit.NlrTemp, journal->Nlr, io);
     const bool infInPlace =
-        IsSavesFile(commit.InfTarget, journal->Inf) && Holds(commit.InfTarget, journal->Inf);
+        IsSavesFile(commit.InfTarget, journal->Inf) && Holds(commit.InfTarget, journal->Inf, io);
     const bool infReady =
-        IsSavesFile(commit.InfTemp, journal->Inf) && Holds(commit.InfTemp, journal->Inf);
+        IsSavesFile(commit.InfTemp, journal->Inf) && Holds(commit.InfTemp, journal->Inf, io);
     if (nlrReady && (infInPlace || infReady)) {
         commit.InfInPlace = infInPlace;
         return CommitPair(commit, io, message);
@@ -698,70 +521,49 @@ bool RecoverInterruptedSave(const fs::path& folder, const TFileIo& io, std::stri
 
 namespace {
 
-// A temporary file beside its target that removes itself unless it was handed on.
+// A temporary file of the save beside its target, named for the save's own (see IsTempName),
+// removed unless it was handed on: the file layer's new file with the save's messages.
 class TTempFile {
 public:
-    explicit TTempFile(const TFileIo& io) : m_io(io) {}
-    TTempFile(const TTempFile&) = delete;
-    TTempFile& operator=(const TTempFile&) = delete;
-    ~TTempFile() {
-        m_fd.Close();
-        if (!m_path.empty()) {
-            m_io.Unlink(m_path.c_str());
-        }
-    }
+    explicit TTempFile(const TFileIo& io) : m_file(io) {}
 
     bool Create(const fs::path& folder, std::string_view base, std::string_view tag,
                 std::string& message) {
-        std::string pattern = (folder / (TempPrefix(base, tag) + "XXXXXX")).string();
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0) {
-            message = OpenErrorMessage(folder, errno);
+        const int error = m_file.Create(AT_FDCWD, (folder / TempPrefix(base, tag)).string(),
+                                        TempRandomLength, {}, 0600);
+        if (error != 0) {
+            message =
+                m_file.Name().empty() ? OpenErrorMessage(folder, error) : FileErrorMessage(error);
             return false;
         }
-        m_fd.Reset(fd);
-        m_path = pattern;
-        struct stat info {};
-        if (::fstat(fd, &info) != 0) {
-            message = FileErrorMessage(errno);
-            return false;
-        }
-        m_inode = info.st_ino;
         return true;
     }
 
     // Writes the bytes, gives the file its owner and mode, flushes and closes it.
     bool Write(std::string_view bytes, const struct stat* owner, mode_t mode,
                std::string& message) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t wrote = m_io.Write(m_fd.Get(), bytes.data() + done, bytes.size() - done);
-            if (wrote < 0 && errno == EINTR) {
-                continue;
-            }
-            if (wrote < 0) {
-                message = FileErrorMessage(errno);
-                return false;
-            }
-            if (wrote == 0) {
-                message = "Disk full";
-                return false;
-            }
-            done += static_cast<std::size_t>(wrote);
+        if (const int error = m_file.Write(bytes); error != 0) {
+            message = FileErrorMessage(error);
+            return false;
         }
+        const int fd = m_file.Fd();
         if (owner && (owner->st_uid != ::geteuid() || owner->st_gid != ::getegid())) {
             // The owner and group where the process may (root), else the group where it may.
-            if (::fchown(m_fd.Get(), owner->st_uid, owner->st_gid) != 0) {
+            if (::fchown(fd, owner->st_uid, owner->st_gid) != 0) {
                 [[maybe_unused]] const int ignored =
-                    ::fchown(m_fd.Get(), static_cast<uid_t>(-1), owner->st_gid);
+                    ::fchown(fd, static_cast<uid_t>(-1), owner->st_gid);
             }
         }
-        if (::fchmod(m_fd.Get(), mode) != 0 || m_io.Fsync(m_fd.Get()) != 0) {
+        if (::fchmod(fd, mode) != 0) {
             message = FileErrorMessage(errno);
             return false;
         }
-        if (m_fd.Close() != 0) {
-            message = FileErrorMessage(errno);
+        if (const int error = m_file.Sync(); error != 0) {
+            message = FileErrorMessage(error);
+            return false;
+        }
+        if (const int error = m_file.Close(); error != 0) {
+            message = FileErrorMessage(error);
             return false;
         }
         return true;
@@ -769,23 +571,19 @@ public:
 
     // Renames the file; it stays this object's to remove under its new name.
     bool Rename(const fs::path& target, unsigned flags, std::string& message) {
-        if (m_io.Rename(m_path.c_str(), target.c_str(), flags) != 0) {
-            message = FileErrorMessage(errno);
+        if (const int error = m_file.Rename(target.string(), flags); error != 0) {
+            message = FileErrorMessage(error);
             return false;
         }
-        m_path = target.string();
         return true;
     }
 
-    const std::string& Path() const { return m_path; }
-    ino_t Inode() const { return m_inode; }
-    void Release() { m_path.clear(); }
+    const std::string& Path() const { return m_file.Name(); }
+    ino_t Inode() const { return m_file.Inode(); }
+    void Release() { m_file.Keep(); }
 
 private:
-    const TFileIo& m_io;
-    TFd m_fd;
-    std::string m_path;
-    ino_t m_inode = 0;
+    TNewFile m_file;
 };
 
 // The mode a replaced file keeps (its permission bits only: never setuid, setgid or sticky),
@@ -824,7 +622,7 @@ bool CheckTarget(const fs::path& path, struct stat& info, bool& exists, std::str
     }
     exists = true;
     if (!S_ISREG(info.st_mode)) {
-        message = FileErrorMessage(NotRegularError(info.st_mode));
+        message = NotRegularMessage(info.st_mode);
         return false;
     }
     if ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0 || Unchangeable(path)) {
@@ -900,9 +698,12 @@ TMapFileResult RecoverMapFiles(const std::filesystem::path& folder, const TFileI
     if (FolderGone(folder)) {
         return TMapFileResult::Success(); // nothing there to recover
     }
+    TFolderLock lock(io);
+    if (TResult<void> locked = lock.Acquire(folder, true); !locked) {
+        return TMapFileResult::Failure(locked.Error());
+    }
     std::string message;
-    TFolderLock lock;
-    if (!lock.Acquire(folder, true, message) || !RecoverInterruptedSave(folder, io, message)) {
+    if (!RecoverInterruptedSave(folder, io, message)) {
         return TMapFileResult::Failure(message);
     }
     RemoveLeftovers(folder, io);
@@ -912,16 +713,12 @@ TMapFileResult RecoverMapFiles(const std::filesystem::path& folder, const TFileI
 namespace {
 
 // What a save is about to replace, read after the lock and the recovery, for the history.
-TReplacedPair ReadReplaced(const TTargets& targets, bool infExists, bool nlrExists) {
+TReplacedPair ReadReplaced(const TTargets& targets, bool infExists, bool nlrExists,
+                           const TFileIo& io) {
     constexpr std::size_t MaxKeptBytes = 1u << 20;
     TReplacedPair pair;
-    const auto read = [](const fs::path& target) -> std::optional<std::string> {
-        std::string bytes;
-        std::string ignored;
-        if (!ReadRegularFile(target, FolderOf(target), MaxKeptBytes, bytes, ignored)) {
-            return std::nullopt;
-        }
-        return bytes;
+    const auto read = [&io](const fs::path& target) {
+        return ReadMapFile(target, FolderOf(target), MaxKeptBytes, io).TakeValue();
     };
     if (infExists) {
         pair.Inf = read(targets.Inf);
@@ -936,7 +733,7 @@ TJournalFile JournalFileOf(const TTempFile& temp, const fs::path& target, std::s
     TJournalFile file;
     file.Temp = fs::path(temp.Path()).filename().string();
     file.Size = bytes.size();
-    file.Sum = Checksum(bytes);
+    file.Sum = Fnv1a(bytes);
     struct stat folder {};
     if (::stat(FolderOf(target).c_str(), &folder) == 0) {
         file.FolderDev = folder.st_dev;
@@ -955,9 +752,12 @@ TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int
     if (FolderGone(folder)) {
         return TMapFileResult::Failure("Invalid filename");
     }
+    TFolderLock lock(io);
+    if (TResult<void> locked = lock.Acquire(folder, true); !locked) {
+        return TMapFileResult::Failure(locked.Error());
+    }
     std::string message;
-    TFolderLock lock;
-    if (!lock.Acquire(folder, true, message) || !RecoverInterruptedSave(folder, io, message)) {
+    if (!RecoverInterruptedSave(folder, io, message)) {
         return TMapFileResult::Failure(message);
     }
     RemoveLeftovers(folder, io);
@@ -984,7 +784,7 @@ TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int
         }
     }
     if (beforeReplace) {
-        beforeReplace(ReadReplaced(targets, infExists, nlrExists));
+        beforeReplace(ReadReplaced(targets, infExists, nlrExists, io));
     }
 
     const std::string tag = FolderTag(folder);
