@@ -249,16 +249,10 @@ struct TTargets {
     fs::path Nlr;
 };
 
-bool ResolveTargets(const fs::path& folder, TTargets& targets, std::string& message) {
-    TResult<fs::path> inf = ResolveTarget(folder / MapInfName, TFollow::Write);
-    TResult<fs::path> nlr = inf ? ResolveTarget(folder / MapNlrName, TFollow::Write) : inf;
-    if (!inf || !nlr) {
-        message = inf ? nlr.Error() : inf.Error();
-        return false;
-    }
-    targets.Inf = std::move(inf).Value();
-    targets.Nlr = std::move(nlr).Value();
-    return true;
+TResult<TTargets> ResolveTargets(const fs::path& folder) {
+    MAPEDIT_TRY(inf, ResolveTarget(folder / MapInfName, TFollow::Write));
+    MAPEDIT_TRY(nlr, ResolveTarget(folder / MapNlrName, TFollow::Write));
+    return TTargets{std::move(inf), std::move(nlr)};
 }
 
 // The distinct folders among these, each once.
@@ -376,7 +370,7 @@ void RemoveJournalAndTemps(const TCommit& commit, const TFileIo& io) {
 
 // The two renames. On failure the first is undone and everything removed, or, when it cannot
 // be undone, everything is left for a later recovery.
-bool CommitPair(const TCommit& commit, const TFileIo& io, std::string& message) {
+TResult<void> CommitPair(const TCommit& commit, const TFileIo& io) {
     std::optional<TInfMove> move;
     std::optional<std::pair<std::string, struct stat>> oldInf;
     if (!commit.InfInPlace) {
@@ -387,9 +381,9 @@ bool CommitPair(const TCommit& commit, const TFileIo& io, std::string& message) 
         if (exists && io.Rename(from, to, RENAME_EXCHANGE) == 0) {
             move = TInfMove::Exchanged;
         } else if (exists && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-            message = FileErrorMessage(errno);
+            const int error = errno;
             RemoveJournalAndTemps(commit, io);
-            return false;
+            return Failure(FileErrorMessage(error));
         } else {
             if (exists) {
                 // No exchange here: keep the old bytes to put back should the second rename fail.
@@ -400,24 +394,24 @@ bool CommitPair(const TCommit& commit, const TFileIo& io, std::string& message) 
                 }
             }
             if (io.Rename(from, to, 0) != 0) {
-                message = FileErrorMessage(errno);
+                const int error = errno;
                 RemoveJournalAndTemps(commit, io);
-                return false;
+                return Failure(FileErrorMessage(error));
             }
             move = exists ? TInfMove::Replaced : TInfMove::Created;
         }
     }
     if (io.Rename(commit.NlrTemp.c_str(), commit.NlrTarget.c_str(), 0) != 0) {
-        message = FileErrorMessage(errno);
+        const std::string message = FileErrorMessage(errno);
         if (UndoInf(commit, move, oldInf, io)) {
             RemoveJournalAndTemps(commit, io);
         }
-        return false;
+        return Failure(message);
     }
     // Durable renames first, then the journal goes, then the old "Map0.inf".
     SyncFolders(commit.Folders, io);
     RemoveJournalAndTemps(commit, io);
-    return true;
+    return {};
 }
 
 } // namespace
@@ -445,41 +439,29 @@ bool IsSavesFile(const fs::path& path, const TJournalFile& file) {
 
 } // namespace
 
-bool RecoverInterruptedSave(const fs::path& folder, const TFileIo& io, std::string& message) {
+TResult<void> RecoverInterruptedSave(const fs::path& folder, const TFileIo& io) {
     const fs::path journalPath = folder / JournalName;
     struct stat info {};
     if (::lstat(journalPath.c_str(), &info) != 0) {
         if (errno == ENOENT) {
-            return true;
+            return {};
         }
-        message = FileErrorMessage(errno);
-        return false;
+        return Failure(FileErrorMessage(errno));
     }
     // Only a journal this process may act on: a regular file of a trusted owner.
     if (!S_ISREG(info.st_mode) || !TrustedOwner(info.st_uid)) {
-        message = FileErrorMessage(EACCES);
-        return false;
+        return Failure(FileErrorMessage(EACCES));
     }
-    const TResult<std::string> read = ReadMapFile(journalPath, folder, MaxJournalBytes, io);
-    if (!read) {
-        message = read.Error();
-        return false;
-    }
-    const std::string& text = *read;
+    MAPEDIT_TRY(text, ReadMapFile(journalPath, folder, MaxJournalBytes, io));
     const std::optional<TJournal> journal = ParseJournal(text, FolderTag(folder));
     if (!journal) {
-        message = FileErrorMessage(EIO);
-        return false;
+        return Failure(FileErrorMessage(EIO));
     }
-    TTargets targets;
-    if (!ResolveTargets(folder, targets, message)) {
-        return false;
-    }
+    MAPEDIT_TRY(targets, ResolveTargets(folder));
     // The links lead elsewhere than when the journal was written (or it was never this
     // folder's): nothing it names is touched, and it stays for the user to look at.
     if (!Describes(targets.Inf, journal->Inf) || !Describes(targets.Nlr, journal->Nlr)) {
-        message = FileErrorMessage(EIO);
-        return false;
+        return Failure(FileErrorMessage(EIO));
     }
     TCommit commit;
     commit.InfTarget = targets.Inf;
@@ -493,7 +475,7 @@ bool RecoverInterruptedSave(const fs::path& folder, const TFileIo& io, std::stri
     if (IsSavesFile(commit.NlrTarget, journal->Nlr)) {
         // The second rename was made: the pair is whole. What is left is cleared.
         RemoveJournalAndTemps(commit, io);
-        return true;
+        return {};
     }
     const bool nlrReady =
         IsSavesFile(commit.NlrTemp, journal->Nlr) && Holds(commit.NlrTemp, journal->Nlr, io);
@@ -503,17 +485,16 @@ bool RecoverInterruptedSave(const fs::path& folder, const TFileIo& io, std::stri
         IsSavesFile(commit.InfTemp, journal->Inf) && Holds(commit.InfTemp, journal->Inf, io);
     if (nlrReady && (infInPlace || infReady)) {
         commit.InfInPlace = infInPlace;
-        return CommitPair(commit, io, message);
+        return CommitPair(commit, io);
     }
     // The new pair cannot be finished: back to the old one. Only the save's own "Map0.inf" is
     // ever moved out of the way.
     if (IsSavesFile(commit.InfTarget, journal->Inf) &&
         !UndoInf(commit, std::nullopt, std::nullopt, io)) {
-        message = FileErrorMessage(EIO);
-        return false;
+        return Failure(FileErrorMessage(EIO));
     }
     RemoveJournalAndTemps(commit, io);
-    return true;
+    return {};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -527,24 +508,20 @@ class TTempFile {
 public:
     explicit TTempFile(const TFileIo& io) : m_file(io) {}
 
-    bool Create(const fs::path& folder, std::string_view base, std::string_view tag,
-                std::string& message) {
+    TResult<void> Create(const fs::path& folder, std::string_view base, std::string_view tag) {
         const int error = m_file.Create(AT_FDCWD, (folder / TempPrefix(base, tag)).string(),
                                         TempRandomLength, {}, 0600);
         if (error != 0) {
-            message =
-                m_file.Name().empty() ? OpenErrorMessage(folder, error) : FileErrorMessage(error);
-            return false;
+            return Failure(m_file.Name().empty() ? OpenErrorMessage(folder, error)
+                                                 : FileErrorMessage(error));
         }
-        return true;
+        return {};
     }
 
     // Writes the bytes, gives the file its owner and mode, flushes and closes it.
-    bool Write(std::string_view bytes, const struct stat* owner, mode_t mode,
-               std::string& message) {
+    TResult<void> Write(std::string_view bytes, const struct stat* owner, mode_t mode) {
         if (const int error = m_file.Write(bytes); error != 0) {
-            message = FileErrorMessage(error);
-            return false;
+            return Failure(FileErrorMessage(error));
         }
         const int fd = m_file.Fd();
         if (owner && (owner->st_uid != ::geteuid() || owner->st_gid != ::getegid())) {
@@ -555,27 +532,23 @@ public:
             }
         }
         if (::fchmod(fd, mode) != 0) {
-            message = FileErrorMessage(errno);
-            return false;
+            return Failure(FileErrorMessage(errno));
         }
         if (const int error = m_file.Sync(); error != 0) {
-            message = FileErrorMessage(error);
-            return false;
+            return Failure(FileErrorMessage(error));
         }
         if (const int error = m_file.Close(); error != 0) {
-            message = FileErrorMessage(error);
-            return false;
+            return Failure(FileErrorMessage(error));
         }
-        return true;
+        return {};
     }
 
     // Renames the file; it stays this object's to remove under its new name.
-    bool Rename(const fs::path& target, unsigned flags, std::string& message) {
+    TResult<void> Rename(const fs::path& target, unsigned flags) {
         if (const int error = m_file.Rename(target.string(), flags); error != 0) {
-            message = FileErrorMessage(error);
-            return false;
+            return Failure(FileErrorMessage(error));
         }
-        return true;
+        return {};
     }
 
     const std::string& Path() const { return m_file.Name(); }
@@ -611,33 +584,28 @@ bool Unchangeable(const fs::path& path) {
 // A target that is write-protected, not a regular file, or unchangeable refuses the save before
 // anything is written. The write bits are looked at as well as access(), so a read-only pair is
 // respected by root too.
-bool CheckTarget(const fs::path& path, struct stat& info, bool& exists, std::string& message) {
-    exists = false;
+TResult<std::optional<struct stat>> CheckTarget(const fs::path& path) {
+    struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT) {
-            return true;
+            return std::optional<struct stat>();
         }
-        message = OpenErrorMessage(path.parent_path(), errno);
-        return false;
+        return Failure(OpenErrorMessage(path.parent_path(), errno));
     }
-    exists = true;
     if (!S_ISREG(info.st_mode)) {
-        message = NotRegularMessage(info.st_mode);
-        return false;
+        return Failure(NotRegularMessage(info.st_mode));
     }
     if ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0 || Unchangeable(path)) {
-        message = FileErrorMessage(EACCES);
-        return false;
+        return Failure(FileErrorMessage(EACCES));
     }
-    return true;
+    return std::optional<struct stat>(info);
 }
 
 bool PutBack(const fs::path& target, const std::string& bytes, const struct stat& info,
              const TFileIo& io) {
     TTempFile temp(io);
-    std::string ignored;
-    if (!temp.Create(FolderOf(target), MapInfName, FolderTag(FolderOf(target)), ignored) ||
-        !temp.Write(bytes, &info, TargetMode(&info), ignored) || !temp.Rename(target, 0, ignored)) {
+    if (!temp.Create(FolderOf(target), MapInfName, FolderTag(FolderOf(target))).Ok() ||
+        !temp.Write(bytes, &info, TargetMode(&info)).Ok() || !temp.Rename(target, 0).Ok()) {
         return false;
     }
     temp.Release();
@@ -654,12 +622,10 @@ void RemoveLeftovers(const fs::path& folder, const TFileIo& io) {
     if (tag.empty()) {
         return;
     }
-    TTargets targets;
-    std::string ignored;
     std::vector<fs::path> folders{folder};
-    if (ResolveTargets(folder, targets, ignored)) {
-        folders.push_back(FolderOf(targets.Inf));
-        folders.push_back(FolderOf(targets.Nlr));
+    if (const TResult<TTargets> targets = ResolveTargets(folder)) {
+        folders.push_back(FolderOf(targets->Inf));
+        folders.push_back(FolderOf(targets->Nlr));
     }
     const std::vector<fs::path> distinct = DistinctFolders(folders);
     for (const fs::path& each : distinct) {
@@ -694,20 +660,15 @@ namespace mapedit {
 
 using namespace detail;
 
-TMapFileResult RecoverMapFiles(const std::filesystem::path& folder, const TFileIo& io) {
+TResult<void> RecoverMapPair(const std::filesystem::path& folder, const TFileIo& io) {
     if (FolderGone(folder)) {
-        return TMapFileResult::Success(); // nothing there to recover
+        return {}; // nothing there to recover
     }
     TFolderLock lock(io);
-    if (TResult<void> locked = lock.Acquire(folder, true); !locked) {
-        return TMapFileResult::Failure(locked.Error());
-    }
-    std::string message;
-    if (!RecoverInterruptedSave(folder, io, message)) {
-        return TMapFileResult::Failure(message);
-    }
+    MAPEDIT_TRY_VOID(lock.Acquire(folder, true));
+    MAPEDIT_TRY_VOID(RecoverInterruptedSave(folder, io));
     RemoveLeftovers(folder, io);
-    return TMapFileResult::Success();
+    return {};
 }
 
 namespace {
@@ -746,41 +707,31 @@ TJournalFile JournalFileOf(const TTempFile& temp, const fs::path& target, std::s
 
 } // namespace
 
-TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int height,
-                             const TMapGrid<std::uint16_t>& codes, const TFileIo& io,
-                             const TBeforeReplace& beforeReplace) {
+TResult<void> SaveMapPair(const std::filesystem::path& folder, int width, int height,
+                          const TMapGrid<std::uint16_t>& codes, const TFileIo& io,
+                          const TBeforeReplace& beforeReplace) {
     if (FolderGone(folder)) {
-        return TMapFileResult::Failure("Invalid filename");
+        return Failure("Invalid filename");
     }
     TFolderLock lock(io);
-    if (TResult<void> locked = lock.Acquire(folder, true); !locked) {
-        return TMapFileResult::Failure(locked.Error());
-    }
-    std::string message;
-    if (!RecoverInterruptedSave(folder, io, message)) {
-        return TMapFileResult::Failure(message);
-    }
+    MAPEDIT_TRY_VOID(lock.Acquire(folder, true));
+    MAPEDIT_TRY_VOID(RecoverInterruptedSave(folder, io));
     RemoveLeftovers(folder, io);
 
-    TTargets targets;
-    if (!ResolveTargets(folder, targets, message)) {
-        return TMapFileResult::Failure(message);
-    }
+    MAPEDIT_TRY(targets, ResolveTargets(folder));
     const fs::path infFolder = FolderOf(targets.Inf);
     const fs::path nlrFolder = FolderOf(targets.Nlr);
-    struct stat infInfo {};
-    struct stat nlrInfo {};
-    bool infExists = false;
-    bool nlrExists = false;
-    if (!CheckTarget(targets.Inf, infInfo, infExists, message) ||
-        !CheckTarget(targets.Nlr, nlrInfo, nlrExists, message)) {
-        return TMapFileResult::Failure(message);
-    }
+    MAPEDIT_TRY(infInfo, CheckTarget(targets.Inf));
+    MAPEDIT_TRY(nlrInfo, CheckTarget(targets.Nlr));
+    const bool infExists = infInfo.has_value();
+    const bool nlrExists = nlrInfo.has_value();
+    const struct stat* infOwner = infExists ? &*infInfo : nullptr;
+    const struct stat* nlrOwner = nlrExists ? &*nlrInfo : nullptr;
     // A folder that lets files be made but not removed or renamed (append-only) would keep the
     // temporaries: refuse before making any.
     for (const fs::path& each : {folder, infFolder, nlrFolder}) {
         if (Unchangeable(each)) {
-            return TMapFileResult::Failure(FileErrorMessage(EPERM));
+            return Failure(FileErrorMessage(EPERM));
         }
     }
     if (beforeReplace) {
@@ -792,14 +743,10 @@ TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int
     const std::string nlr = EncodeMapNlr(width, height, codes);
     TTempFile infTemp(io);
     TTempFile nlrTemp(io);
-    if (!infTemp.Create(infFolder, MapInfName, tag, message) ||
-        !infTemp.Write(inf, infExists ? &infInfo : nullptr,
-                       TargetMode(infExists ? &infInfo : nullptr), message) ||
-        !nlrTemp.Create(nlrFolder, MapNlrName, tag, message) ||
-        !nlrTemp.Write(nlr, nlrExists ? &nlrInfo : nullptr,
-                       TargetMode(nlrExists ? &nlrInfo : nullptr), message)) {
-        return TMapFileResult::Failure(message);
-    }
+    MAPEDIT_TRY_VOID(infTemp.Create(infFolder, MapInfName, tag));
+    MAPEDIT_TRY_VOID(infTemp.Write(inf, infOwner, TargetMode(infOwner)));
+    MAPEDIT_TRY_VOID(nlrTemp.Create(nlrFolder, MapNlrName, tag));
+    MAPEDIT_TRY_VOID(nlrTemp.Write(nlr, nlrOwner, TargetMode(nlrOwner)));
 
     // The journal: written whole under a temporary name, flushed, then put in place.
     TJournal journal;
@@ -808,21 +755,17 @@ TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int
     journal.OldInf = infExists;
     const fs::path journalPath = folder / JournalName;
     TTempFile journalTemp(io);
-    if (!journalTemp.Create(folder, JournalBase, tag, message) ||
-        !journalTemp.Write(EncodeJournal(journal), nullptr, 0644, message)) {
-        return TMapFileResult::Failure(message);
-    }
+    MAPEDIT_TRY_VOID(journalTemp.Create(folder, JournalBase, tag));
+    MAPEDIT_TRY_VOID(journalTemp.Write(EncodeJournal(journal), nullptr, 0644));
     if (io.Rename(journalTemp.Path().c_str(), journalPath.c_str(), RENAME_NOREPLACE) != 0) {
         // Without RENAME_NOREPLACE (some file systems) a plain rename, as long as no journal is
         // there, which the lock and the recovery above ensure.
         const int error = errno;
         const bool unsupported = error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
         if (!unsupported || Exists(journalPath)) {
-            return TMapFileResult::Failure(FileErrorMessage(unsupported ? EEXIST : error));
+            return Failure(FileErrorMessage(unsupported ? EEXIST : error));
         }
-        if (!journalTemp.Rename(journalPath, 0, message)) {
-            return TMapFileResult::Failure(message);
-        }
+        MAPEDIT_TRY_VOID(journalTemp.Rename(journalPath, 0));
     }
     journalTemp.Release();
 
@@ -838,10 +781,7 @@ TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int
     SyncFolders(commit.Folders, io);
     infTemp.Release();
     nlrTemp.Release();
-    if (!CommitPair(commit, io, message)) {
-        return TMapFileResult::Failure(message);
-    }
-    return TMapFileResult::Success();
+    return CommitPair(commit, io);
 }
 
 } // namespace mapedit

@@ -13,8 +13,7 @@ namespace mapedit::detail {
 bool JournalPresent(const std::filesystem::path& folder);
 
 // With the folder locked exclusively: finishes or undoes a save interrupted in `folder`.
-// True when the pair is whole afterwards (also when there was nothing to do).
-bool RecoverInterruptedSave(const std::filesystem::path& folder, const TFileIo& io,
-                            std::string& message);
+// Succeeds when the pair is whole afterwards (also when there was nothing to do).
+TResult<void> RecoverInterruptedSave(const std::filesystem::path& folder, const TFileIo& io);
 
 } // namespace mapedit::detail
