@@ -30,8 +30,8 @@ std::string WriteErrorMessage(int error) {
 
 } // namespace
 
-std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes,
-                                           std::string& message, const TFileIo& io) {
+TResult<std::string> ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes,
+                                     const TFileIo& io) {
     TResult<std::string, TReadFault> bytes =
         ReadRegularFileAt(AT_FDCWD, file.c_str(), {maxBytes, false, true}, io);
     if (bytes) {
@@ -40,18 +40,15 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, st
     const TReadFault& fault = bytes.Error();
     switch (fault.Step) {
     case TReadStep::NotRegular:
-        message = "not a regular file";
-        break;
+        return Failure("not a regular file");
     case TReadStep::TooLarge:
-        message = "file too large (more than " + std::to_string(maxBytes >> 20) + " MB)";
-        break;
+        return Failure("file too large (more than " + std::to_string(maxBytes >> 20) + " MB)");
     case TReadStep::Open:
     case TReadStep::Read:
     case TReadStep::Close:
-        message = FileErrorMessage(fault.Error);
         break;
     }
-    return std::nullopt;
+    return Failure(FileErrorMessage(fault.Error));
 }
 
 TExchangeResult WriteWholeFile(const std::filesystem::path& file, std::string_view bytes,
@@ -59,29 +56,29 @@ TExchangeResult WriteWholeFile(const std::filesystem::path& file, std::string_vi
     TNewFile temporary(io);
     int error = temporary.Create(AT_FDCWD, file.string() + ".", 16, ".tmp", 0666);
     if (error != 0) {
-        return TExchangeResult::Failure(Named(file, WriteErrorMessage(error)));
+        return Failure(Named(file, WriteErrorMessage(error)));
     }
     error = temporary.Write(bytes);
     if (const int closed = temporary.Close(); error == 0) {
         error = closed;
     }
     if (error != 0) {
-        return TExchangeResult::Failure(Named(file, WriteErrorMessage(error)));
+        return Failure(Named(file, WriteErrorMessage(error)));
     }
     // A hard link fails with EEXIST when the name is taken, whatever appeared meanwhile; the
     // temporary goes either way.
     error =
         overwrite ? temporary.Rename(file.string(), 0) : temporary.LinkAs(AT_FDCWD, file.c_str());
     if (error == EEXIST) {
-        return TExchangeResult::Failure(Named(file, "already exists"));
+        return Failure(Named(file, "already exists"));
     }
     if (error != 0) {
-        return TExchangeResult::Failure(Named(file, WriteErrorMessage(error)));
+        return Failure(Named(file, WriteErrorMessage(error)));
     }
     if (overwrite) {
         temporary.Keep(); // it is the file now
     }
-    return TExchangeResult::Success();
+    return {};
 }
 
 } // namespace mapedit

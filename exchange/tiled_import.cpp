@@ -233,10 +233,9 @@ TTilesetRef ReadExternalTileset(const std::string& source, long long firstGid,
     if (error || inside.empty() || *inside.begin() == "..") {
         throw TImportError("tileset " + Quoted(source) + " lies outside the map's folder");
     }
-    std::string message;
-    const std::optional<std::string> text = ReadRegularFile(file, MaxTilesetFileBytes, message);
+    const TResult<std::string> text = ReadRegularFile(file, MaxTilesetFileBytes);
     if (!text) {
-        throw TImportError("tileset " + Quoted(source) + ": " + message);
+        throw TImportError("tileset " + Quoted(source) + ": " + text.Error());
     }
     const std::string extension = relative.extension().string();
     TTilesetRef tileset;

@@ -21,33 +21,32 @@ constexpr std::size_t MaxMapFileBytes = 16u << 20;
 
 } // namespace
 
-TTiledImport DecodeTiledMap(std::string_view text, TTiledFormat format,
-                            const std::filesystem::path& mapFolder) {
+TResult<TMapData> DecodeTiledMap(std::string_view text, TTiledFormat format,
+                                 const std::filesystem::path& mapFolder) {
     try {
         const TTiledMap map =
             format == TTiledFormat::Tmx ? ReadTmx(text, mapFolder) : ReadJson(text, mapFolder);
-        return {MapDataOf(map), {}};
+        return MapDataOf(map);
     } catch (const TImportError& error) {
-        return {std::nullopt, error.what()};
+        return Failure(error.what());
     } catch (const std::bad_alloc&) {
-        return {std::nullopt, "out of memory"};
+        return Failure("out of memory");
     }
 }
 
-TTiledImport ReadTiledMap(const std::filesystem::path& file) {
+TResult<TMapData> ReadTiledMap(const std::filesystem::path& file) {
+    const std::string shown = Escaped(file.string(), 4096);
     const std::optional<TTiledFormat> format = TiledFormatOf(file);
     if (!format) {
-        return {std::nullopt,
-                Escaped(file.string(), 4096) + ": not a Tiled map (.tmx, .tmj or .json)"};
+        return Failure(shown + ": not a Tiled map (.tmx, .tmj or .json)");
     }
-    std::string message;
-    const std::optional<std::string> text = ReadRegularFile(file, MaxMapFileBytes, message);
+    const TResult<std::string> text = ReadRegularFile(file, MaxMapFileBytes);
     if (!text) {
-        return {std::nullopt, Escaped(file.string(), 4096) + ": " + message};
+        return Failure(shown + ": " + text.Error());
     }
-    TTiledImport imported = DecodeTiledMap(*text, *format, file.parent_path());
-    if (!imported.Map) {
-        imported.Message = Escaped(file.string(), 4096) + ": " + imported.Message;
+    TResult<TMapData> imported = DecodeTiledMap(*text, *format, file.parent_path());
+    if (!imported) {
+        return Failure(shown + ": " + imported.Error());
     }
     return imported;
 }

@@ -71,7 +71,7 @@ TEST_F(ExchangeFileIoTest, AFailureAtAnyStepOfAWriteLeavesTheOldFileOrTheNew) {
                 WriteWholeFile(File, "new", test.Overwrite, TFailingSeam::Io());
             return result;
         };
-        ASSERT_TRUE(write(-1).Ok);
+        ASSERT_TRUE(write(-1).Ok());
         const int calls = TFailingSeam::Calls;
         ASSERT_GE(calls, 3);
         for (int step = 0; step < calls; ++step) {
@@ -79,10 +79,10 @@ TEST_F(ExchangeFileIoTest, AFailureAtAnyStepOfAWriteLeavesTheOldFileOrTheNew) {
             const TExchangeResult result = write(step);
             const bool removalFailed = TFailingSeam::FailedCall("unlink");
             TFailingSeam::Reset(-1);
-            if (result.Ok) {
+            if (result) {
                 EXPECT_EQ(Contents(), "new");
             } else {
-                EXPECT_EQ(result.Message.rfind(File.string() + ": ", 0), 0u) << result.Message;
+                EXPECT_EQ(result.Error().rfind(File.string() + ": ", 0), 0u) << result.Error();
                 EXPECT_EQ(fs::exists(File), test.OldFile);
                 if (test.OldFile) {
                     EXPECT_EQ(Contents(), "old");
@@ -97,17 +97,17 @@ TEST_F(ExchangeFileIoTest, AFailureAtAnyStepOfAWriteLeavesTheOldFileOrTheNew) {
 
 TEST_F(ExchangeFileIoTest, AFailureAtAnyStepOfAReadIsItsMessage) {
     Put("<map/>");
-    std::string message;
     TFailingSeam::Reset(-1);
-    ASSERT_EQ(ReadRegularFile(File, 1 << 20, message, TFailingSeam::Io()), "<map/>");
+    ASSERT_EQ(ReadRegularFile(File, 1 << 20, TFailingSeam::Io()).Value(), "<map/>");
     const int calls = TFailingSeam::Calls;
     ASSERT_GE(calls, 2); // the opening, the reading
     for (int step = 0; step < calls; ++step) {
         SCOPED_TRACE("call " + std::to_string(step) + " fails");
         TFailingSeam::Reset(step);
-        message.clear();
-        EXPECT_FALSE(ReadRegularFile(File, 1 << 20, message, TFailingSeam::Io()));
-        EXPECT_EQ(message, TFailingSeam::FailedCall("open") ? "File access denied" : "I/O error 5");
+        const TResult<std::string> read = ReadRegularFile(File, 1 << 20, TFailingSeam::Io());
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.Error(),
+                  TFailingSeam::FailedCall("open") ? "File access denied" : "I/O error 5");
         TFailingSeam::Reset(-1);
     }
 }
