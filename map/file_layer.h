@@ -63,6 +63,14 @@ public:
     explicit TFd(int fd = -1) : m_fd(fd) {}
     TFd(const TFd&) = delete;
     TFd& operator=(const TFd&) = delete;
+    TFd(TFd&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    TFd& operator=(TFd&& other) noexcept {
+        if (this != &other) {
+            Reset(other.m_fd);
+            other.m_fd = -1;
+        }
+        return *this;
+    }
     ~TFd() { Close(); }
     int Get() const { return m_fd; }
     // Closes the descriptor held, if any, and holds `fd`.

@@ -42,8 +42,7 @@ std::string SystemError(int error) {
 // ---------------------------------------------------------------------------------------------
 // Where the history lives
 
-std::optional<std::filesystem::path> HistoryFolderFrom(const char* xdgStateHome, const char* home,
-                                                       std::string& message) {
+TResult<std::filesystem::path> HistoryFolderOf(const char* xdgStateHome, const char* home) {
     // Relative values are ignored, as the XDG rules ask: a relative state folder would put the
     // history wherever the editor happens to be started.
     const std::filesystem::path tail = std::filesystem::path("mapedit") / "history";
@@ -57,10 +56,22 @@ std::optional<std::filesystem::path> HistoryFolderFrom(const char* xdgStateHome,
                user && user->pw_dir && user->pw_dir[0] == '/') {
         homePath = user->pw_dir;
     } else {
-        message = "no home folder for the history (HOME is not an absolute path)";
-        return std::nullopt;
+        return Failure("no home folder for the history (HOME is not an absolute path)");
     }
     return homePath.lexically_normal() / ".local" / "state" / tail;
+}
+
+TResult<std::filesystem::path> DefaultHistoryFolder() {
+    return HistoryFolderOf(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+}
+
+std::optional<std::filesystem::path> HistoryFolderFrom(const char* xdgStateHome, const char* home,
+                                                       std::string& message) {
+    TResult<std::filesystem::path> folder = HistoryFolderOf(xdgStateHome, home);
+    if (!folder) {
+        message = folder.Error();
+    }
+    return std::move(folder).TakeValue();
 }
 
 std::optional<std::filesystem::path> DefaultHistoryFolder(std::string& message) {
@@ -138,68 +149,72 @@ std::string ReadSnapshotFile(int folderFd, const TName& name, const TFileIo& io,
 }
 
 // Makes the history folder and its parents, the new ones private to the user.
-bool MakeFolder(const std::filesystem::path& folder, std::string& message) {
+TResult<void> MakeFolder(const std::filesystem::path& folder) {
     std::error_code error;
     if (std::filesystem::is_directory(folder, error)) {
-        return true;
+        return {};
     }
+    const auto failure = [&](int number) {
+        return Failure("cannot make the history folder " + PrintableText(folder.string()) + ": " +
+                       SystemError(number));
+    };
     std::filesystem::path partial;
     for (const std::filesystem::path& part : folder) {
         partial /= part;
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            message = "cannot make the history folder " + PrintableText(folder.string()) + ": " +
-                      SystemError(errno);
-            return false;
+            return failure(errno);
         }
     }
     if (!std::filesystem::is_directory(folder, error)) {
-        message = "cannot make the history folder " + PrintableText(folder.string()) + ": " +
-                  SystemError(ENOTDIR);
-        return false;
+        return failure(ENOTDIR);
     }
-    return true;
+    return {};
 }
 
+// Why the history folder was not opened: the message, and the error number when it could not be
+// opened at all (ENOENT: there is none; 0 when it is refused as it is).
+struct TFolderFault {
+    int Error = 0;
+    std::string Message;
+};
+
 // Opens the history folder itself: never through a link, and only when it belongs to the
-// process's user and no one else may write it. `fd` is left closed on failure, with `message`
-// and the error number when the folder could not be opened at all (ENOENT: there is none).
-bool OpenPrivateFolder(const std::filesystem::path& folder, const TFileIo& io, TFd& fd, int& error,
-                       std::string& message) {
-    error = 0;
+// process's user and no one else may write it.
+TResult<TFd, TFolderFault> OpenPrivateFolder(const std::filesystem::path& folder,
+                                             const TFileIo& io) {
     const std::string shown = PrintableText(folder.string());
     const std::string rule = "; the history must be a folder of your own with mode 0700";
-    fd.Reset(OpenFolderAt(AT_FDCWD, folder.c_str(), true, io));
+    TFd fd(OpenFolderAt(AT_FDCWD, folder.c_str(), true, io));
     if (fd.Get() < 0) {
-        error = errno;
+        const int error = errno;
         struct stat link {};
         if ((error == ELOOP || error == ENOTDIR) && ::lstat(folder.c_str(), &link) == 0 &&
             S_ISLNK(link.st_mode)) {
-            error = ELOOP; // refused, not missing
-            message = "the history folder " + shown + " is a symbolic link" + rule;
-        } else {
-            message = "cannot open the history folder " + shown + ": " + SystemError(error);
+            // refused, not missing
+            return FailureOf(
+                TFolderFault{ELOOP, "the history folder " + shown + " is a symbolic link" + rule});
         }
-        return false;
+        return FailureOf(TFolderFault{error, "cannot open the history folder " + shown + ": " +
+                                                 SystemError(error)});
     }
     struct stat info {};
     if (::fstat(fd.Get(), &info) != 0) {
-        message = "cannot open the history folder " + shown + ": " + SystemError(errno);
-        fd.Close();
-        return false;
+        return FailureOf(
+            TFolderFault{0, "cannot open the history folder " + shown + ": " + SystemError(errno)});
     }
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
     if (info.st_uid != ::geteuid()) {
-        message = "the history folder " + shown + " belongs to another user (uid " +
-                  std::to_string(info.st_uid) + ")" + rule;
-    } else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        message =
-            "the history folder " + shown + " may be written by others (mode " + mode + ")" + rule;
-    } else {
-        return true;
+        return FailureOf(TFolderFault{0, "the history folder " + shown +
+                                             " belongs to another user (uid " +
+                                             std::to_string(info.st_uid) + ")" + rule});
     }
-    fd.Close();
-    return false;
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return FailureOf(TFolderFault{0, "the history folder " + shown +
+                                             " may be written by others (mode " + mode + ")" +
+                                             rule});
+    }
+    return fd;
 }
 
 // The history's lock and its count of ids, one small file: the id of a new snapshot is read,
@@ -383,13 +398,14 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
     // Runs on the caller's thread or the worker's: it keeps no state of its own, and two writers
     // (threads or editors) never take the same id.
     try {
-        std::string message;
-        TFd folderFd;
-        int openError = 0;
-        if (!MakeFolder(m_folder, message) ||
-            !OpenPrivateFolder(m_folder, m_io, folderFd, openError, message)) {
-            return THistoryResult::Failure(message);
+        if (TResult<void> made = MakeFolder(m_folder); !made) {
+            return THistoryResult::Failure(made.Error());
         }
+        TResult<TFd, TFolderFault> opened = OpenPrivateFolder(m_folder, m_io);
+        if (!opened) {
+            return THistoryResult::Failure(opened.Error().Message);
+        }
+        const TFd folderFd = std::move(opened).Value();
         const std::string shownFolder = PrintableText(m_folder.string());
         const std::string folder = AbsoluteWorkingFolder(workingFolder).string();
         const bool autosave = reason == TSnapshotReason::Autosave;
@@ -496,14 +512,15 @@ THistoryResult THistory::RemoveAutosave(const std::filesystem::path& workingFold
     try {
         const std::string folder = AbsoluteWorkingFolder(workingFolder).string();
         const std::uint64_t folderHash = Fnv1a(folder);
-        TFd folderFd;
-        int openError = 0;
-        std::string message;
-        if (!OpenPrivateFolder(m_folder, m_io, folderFd, openError, message)) {
+        TResult<TFd, TFolderFault> opened = OpenPrivateFolder(m_folder, m_io);
+        if (!opened) {
             // No history folder (or a file where it would be made): no autosave either.
-            return openError == ENOENT || openError == ENOTDIR ? THistoryResult::NothingNew()
-                                                               : THistoryResult::Failure(message);
+            const TFolderFault& fault = opened.Error();
+            return fault.Error == ENOENT || fault.Error == ENOTDIR
+                       ? THistoryResult::NothingNew()
+                       : THistoryResult::Failure(fault.Message);
         }
+        const TFd folderFd = std::move(opened).Value();
         const TIdLock lock(folderFd.Get(), m_io);
         if (!lock.Problem().empty()) {
             return THistoryResult::Failure("cannot remove the autosave from " +
@@ -547,16 +564,15 @@ TSnapshotList THistory::List() const {
     m_worker->Wait();
     TSnapshotList list;
     try {
-        TFd folderFd;
-        int openError = 0;
-        if (!OpenPrivateFolder(m_folder, m_io, folderFd, openError, list.Message)) {
-            if (openError == ENOENT) {
-                list.Message.clear(); // nothing kept yet
-            } else {
+        TResult<TFd, TFolderFault> opened = OpenPrivateFolder(m_folder, m_io);
+        if (!opened) {
+            if (opened.Error().Error != ENOENT) { // else nothing is kept yet
                 list.Ok = false;
+                list.Message = opened.Error().Message;
             }
             return list;
         }
+        const TFd folderFd = std::move(opened).Value();
         int error = 0;
         const std::vector<TName> names = ScanNames(folderFd.Get(), m_io, error);
         if (error != 0) {
@@ -583,15 +599,15 @@ TSnapshotContents THistory::Read(std::uint64_t id) const {
     m_worker->Wait();
     TSnapshotContents contents;
     try {
-        TFd folderFd;
-        int openError = 0;
-        std::string message;
-        if (!OpenPrivateFolder(m_folder, m_io, folderFd, openError, message)) {
-            contents.Message = openError == ENOENT ? "no map with id " + std::to_string(id) +
-                                                         " in the history (nothing is kept yet)"
-                                                   : message;
+        TResult<TFd, TFolderFault> opened = OpenPrivateFolder(m_folder, m_io);
+        if (!opened) {
+            contents.Message = opened.Error().Error == ENOENT
+                                   ? "no map with id " + std::to_string(id) +
+                                         " in the history (nothing is kept yet)"
+                                   : opened.Error().Message;
             return contents;
         }
+        const TFd folderFd = std::move(opened).Value();
         int error = 0;
         const std::vector<TName> names = ScanNames(folderFd.Get(), m_io, error);
         if (error != 0) {

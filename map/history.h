@@ -43,8 +43,12 @@ class THistoryWriter;
 
 // $XDG_STATE_HOME/mapedit/history when XDG_STATE_HOME is an absolute path, otherwise
 // $HOME/.local/state/mapedit/history (or the user database's home when HOME is no absolute
-// path); nullopt with a message when there is no home at all. The values come in as arguments so
-// tests need no environment; DefaultHistoryFolder() reads the process's own.
+// path); a failure when there is no home at all. The values come in as arguments so tests need
+// no environment; DefaultHistoryFolder() reads the process's own.
+TResult<std::filesystem::path> HistoryFolderOf(const char* xdgStateHome, const char* home);
+TResult<std::filesystem::path> DefaultHistoryFolder();
+
+// The earlier forms (nullopt with the message), kept while app/ and the older tests use them.
 std::optional<std::filesystem::path> HistoryFolderFrom(const char* xdgStateHome, const char* home,
                                                        std::string& message);
 std::optional<std::filesystem::path> DefaultHistoryFolder(std::string& message);

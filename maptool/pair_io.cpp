@@ -31,8 +31,7 @@ TResult<void> WritePair(const std::filesystem::path& dir, const TMapData& map) {
     // The pair it replaces goes into the history first; a history that cannot be written is
     // one line on standard error and the write goes ahead.
     TResult<void> result;
-    std::string message;
-    if (const std::optional<std::filesystem::path> folder = DefaultHistoryFolder(message)) {
+    if (const TResult<std::filesystem::path> folder = DefaultHistoryFolder()) {
         THistory history(*folder);
         const THistorySaveResult saved =
             SaveMapWithHistory(dir, map.Width, map.Height, *codes, history);
@@ -41,7 +40,7 @@ TResult<void> WritePair(const std::filesystem::path& dir, const TMapData& map) {
         }
         result = saved.Save.Ok ? TResult<void>() : Failure(saved.Save.Message);
     } else {
-        std::cerr << "maptool: the replaced map is not kept: " << message << '\n';
+        std::cerr << "maptool: the replaced map is not kept: " << folder.Error() << '\n';
         result = SaveMapPair(dir, map.Width, map.Height, *codes);
     }
     if (!result) {
