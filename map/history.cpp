@@ -96,18 +96,19 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Names in the folder
 
-// The snapshots in the folder, newest first; an unreadable folder gives an error number.
-std::vector<TName> ScanNames(int folderFd, const TFileIo& io, int& error) {
+// The snapshots in the history folder `folder`, open as `folderFd`, newest first.
+TResult<std::vector<TName>> ScanNames(int folderFd, const std::filesystem::path& folder,
+                                      const TFileIo& io) {
     std::vector<TName> names;
-    error = 0;
     const int listFd = OpenFolderAt(folderFd, ".", false, io);
     DIR* directory = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!directory) {
-        error = errno;
+        const int error = errno;
         if (listFd >= 0) {
             ::close(listFd);
         }
-        return names;
+        return Failure("cannot read the history folder " + PrintableText(folder.string()) + ": " +
+                       SystemError(error));
     }
     while (const dirent* entry = ::readdir(directory)) {
         if (std::optional<TName> name = ParseName(entry->d_name)) {
@@ -414,12 +415,11 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
         name.ContentHash = ContentHash(inf, nlr);
         name.Autosave = autosave;
 
-        int error = 0;
-        std::vector<TName> names = ScanNames(folderFd.Get(), m_io, error);
-        if (error != 0) {
-            return THistoryResult::Failure("cannot read the history folder " + shownFolder + ": " +
-                                           SystemError(error));
+        TResult<std::vector<TName>> scanned = ScanNames(folderFd.Get(), m_folder, m_io);
+        if (!scanned) {
+            return THistoryResult::Failure(scanned.Error());
         }
+        const std::vector<TName> names = std::move(scanned).Value();
         // The newest snapshot of the same kind from the same folder: the one this one would only
         // repeat. Autosaves are compared with the folder's autosave, others with the others.
         for (const TName& kept : names) {
@@ -441,7 +441,7 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
         info.Missing = MissingFileName(missing);
         DescribePair(inf, nlr, info);
         TNewFile temp(m_io);
-        error = WriteTemporary(folderFd.Get(), EncodeSnapshot(info, inf, nlr), temp);
+        int error = WriteTemporary(folderFd.Get(), EncodeSnapshot(info, inf, nlr), temp);
         if (error != 0) {
             return THistoryResult::Failure("cannot write a snapshot into " + shownFolder + ": " +
                                            SystemError(error));
@@ -527,13 +527,11 @@ THistoryResult THistory::RemoveAutosave(const std::filesystem::path& workingFold
                                            PrintableText(m_folder.string()) + ": " +
                                            lock.Problem());
         }
-        int error = 0;
-        const std::vector<TName> names = ScanNames(folderFd.Get(), m_io, error);
-        if (error != 0) {
-            return THistoryResult::Failure("cannot read the history folder " +
-                                           PrintableText(m_folder.string()) + ": " +
-                                           SystemError(error));
+        TResult<std::vector<TName>> scanned = ScanNames(folderFd.Get(), m_folder, m_io);
+        if (!scanned) {
+            return THistoryResult::Failure(scanned.Error());
         }
+        const std::vector<TName> names = std::move(scanned).Value();
         THistoryResult result = THistoryResult::NothingNew();
         for (const TName& name : names) {
             if (!name.Autosave || name.FolderHash != folderHash) {
@@ -573,14 +571,13 @@ TSnapshotList THistory::List() const {
             return list;
         }
         const TFd folderFd = std::move(opened).Value();
-        int error = 0;
-        const std::vector<TName> names = ScanNames(folderFd.Get(), m_io, error);
-        if (error != 0) {
+        TResult<std::vector<TName>> scanned = ScanNames(folderFd.Get(), m_folder, m_io);
+        if (!scanned) {
             list.Ok = false;
-            list.Message = "cannot read the history folder " + PrintableText(m_folder.string()) +
-                           ": " + SystemError(error);
+            list.Message = scanned.Error();
             return list;
         }
+        const std::vector<TName> names = std::move(scanned).Value();
         for (const TName& name : names) {
             TSnapshotInfo info;
             std::string inf;
@@ -608,13 +605,12 @@ TSnapshotContents THistory::Read(std::uint64_t id) const {
             return contents;
         }
         const TFd folderFd = std::move(opened).Value();
-        int error = 0;
-        const std::vector<TName> names = ScanNames(folderFd.Get(), m_io, error);
-        if (error != 0) {
-            contents.Message = "cannot read the history folder " +
-                               PrintableText(m_folder.string()) + ": " + SystemError(error);
+        TResult<std::vector<TName>> scanned = ScanNames(folderFd.Get(), m_folder, m_io);
+        if (!scanned) {
+            contents.Message = scanned.Error();
             return contents;
         }
+        const std::vector<TName> names = std::move(scanned).Value();
         const auto first = std::find_if(names.begin(), names.end(),
                                         [id](const TName& name) { return name.Id == id; });
         if (first == names.end()) {
@@ -635,7 +631,7 @@ TSnapshotContents THistory::Read(std::uint64_t id) const {
             contents.Nlr.clear();
             return contents;
         }
-        contents.Map = ParseMapPair(contents.Inf, contents.Nlr);
+        contents.Map = DecodeMapPair(contents.Inf, contents.Nlr);
         contents.Info = std::move(info);
     } catch (const std::exception& error) {
         contents.Message = std::string("cannot read the history: ") + error.what();

@@ -95,7 +95,7 @@ struct TMapFileResult {
     bool Ok = true;
     std::string Message;
     TMapFileResult() = default;
-    TMapFileResult(TResult<void> result) // implicit: the old form of the same result
+    TMapFileResult(const TResult<void>& result) // implicit: the old form of the same result
         : Ok(result.Ok()), Message(result.Ok() ? std::string() : result.Error()) {}
 };
 

@@ -104,12 +104,15 @@ private:
 // several can stand in one function.
 #define MAPEDIT_RESULT_JOIN_(a, b) a##b
 #define MAPEDIT_RESULT_JOIN(a, b) MAPEDIT_RESULT_JOIN_(a, b)
+// `var` is a name being declared, which cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define MAPEDIT_TRY(var, expr)                                                                     \
     auto MAPEDIT_RESULT_JOIN(mapedit_try_, __LINE__) = (expr);                                     \
     if (!MAPEDIT_RESULT_JOIN(mapedit_try_, __LINE__).Ok()) {                                       \
         return std::move(MAPEDIT_RESULT_JOIN(mapedit_try_, __LINE__)).Failure();                   \
     }                                                                                              \
     auto var = std::move(MAPEDIT_RESULT_JOIN(mapedit_try_, __LINE__)).Value()
+// NOLINTEND(bugprone-macro-parentheses)
 #define MAPEDIT_TRY_VOID(expr)                                                                     \
     if (auto mapedit_try_void = (expr); !mapedit_try_void.Ok()) {                                  \
         return std::move(mapedit_try_void).Failure();                                              \

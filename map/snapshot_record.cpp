@@ -267,15 +267,15 @@ std::string_view MissingFileName(TMissingFile missing) {
 void DescribePair(std::string_view inf, std::string_view nlr, TSnapshotInfo& info) {
     info.Width = info.Height = info.Objects = 0;
     info.Unloadable.clear();
-    const TMapLoadResult map = ParseMapPair(inf, nlr);
-    if (!map.Map) {
-        info.Unloadable = map.Message.empty() ? std::string("not a map") : map.Message;
+    const TResult<TMapData> map = DecodeMapPair(inf, nlr);
+    if (!map) {
+        info.Unloadable = map.Error().empty() ? std::string("not a map") : map.Error();
         return;
     }
-    info.Width = map.Map->Width;
-    info.Height = map.Map->Height;
+    info.Width = map->Width;
+    info.Height = map->Height;
     info.Objects = static_cast<int>(
-        std::count_if(map.Map->Codes.begin(), map.Map->Codes.end(), [](auto c) { return c != 0; }));
+        std::count_if(map->Codes.begin(), map->Codes.end(), [](auto c) { return c != 0; }));
 }
 
 std::string EncodeSnapshot(const TSnapshotInfo& info, std::string_view inf, std::string_view nlr) {
