@@ -57,9 +57,9 @@ void BM_ExportFullMap(benchmark::State& state) {
     const auto format = static_cast<TTiledFormat>(state.range(0));
     (void)EncodeTilesetPng();
     for (auto _ : state) {
-        const TTiledText text = EncodeTiledMap(map, format, "full.tiles.png");
+        const TResult<std::string> text = EncodeTiledMap(map, format, "full.tiles.png");
         const std::optional<std::string> tiles = EncodeTilesetPng();
-        benchmark::DoNotOptimize(text.Text->data());
+        benchmark::DoNotOptimize(text->data());
         benchmark::DoNotOptimize(tiles->data());
     }
 }
@@ -76,7 +76,7 @@ BENCHMARK(BM_ExportFullMap)
 
 void BM_ImportFullMap(benchmark::State& state) {
     const auto format = static_cast<TTiledFormat>(state.range(0));
-    const std::string text = *EncodeTiledMap(FullMap(), format, "full.tiles.png").Text;
+    const std::string text = EncodeTiledMap(FullMap(), format, "full.tiles.png").Value();
     for (auto _ : state) {
         const TTiledImport imported = DecodeTiledMap(text, format, ".");
         if (!imported.Map) {

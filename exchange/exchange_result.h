@@ -1,15 +1,9 @@
 #pragma once
-#include <string>
-#include <utility>
+#include "map/result.h"
 
 namespace mapedit {
 
-// The outcome of an exchange step; Message is one line for the user when it failed.
-struct TExchangeResult {
-    bool Ok = true;
-    std::string Message;
-    static TExchangeResult Success() { return {}; }
-    static TExchangeResult Failure(std::string message) { return {false, std::move(message)}; }
-};
+// The outcome of an exchange step: nothing, or one line for the user.
+using TExchangeResult = TResult<void>;
 
 } // namespace mapedit

@@ -1,7 +1,6 @@
 #include "exchange/file_io.h"
 
-#include "map/file_descriptor.h"
-#include "map/map_files.h"
+#include "map/file_layer.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,8 +12,6 @@
 namespace mapedit {
 
 namespace {
-
-using detail::TFd;
 
 std::string Named(const std::filesystem::path& file, const std::string& message) {
     return file.string() + ": " + message;
@@ -31,108 +28,57 @@ std::string WriteErrorMessage(int error) {
     return FileErrorMessage(error);
 }
 
-bool WriteAll(int fd, std::string_view bytes, int& error) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::filesystem::path TemporaryBeside(const std::filesystem::path& file) {
-    static std::mt19937_64 random{std::random_device{}()};
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
-    std::filesystem::path temporary = file;
-    temporary += suffix;
-    return temporary;
-}
-
 } // namespace
 
-std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes,
-                                           std::string& message) {
-    // O_NONBLOCK: opening a FIFO with no writer must not hang; fstat then refuses it.
-    TFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.Get() < 0) {
-        message = FileErrorMessage(errno);
-        return std::nullopt;
+TResult<std::string> ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes,
+                                     const TFileIo& io) {
+    TResult<std::string, TReadFault> bytes =
+        ReadRegularFileAt(AT_FDCWD, file.c_str(), {maxBytes, false, true}, io);
+    if (bytes) {
+        return std::move(bytes).Value();
     }
-    struct stat status {};
-    if (::fstat(fd.Get(), &status) != 0) {
-        message = FileErrorMessage(errno);
-        return std::nullopt;
+    const TReadFault& fault = bytes.Error();
+    switch (fault.Step) {
+    case TReadStep::NotRegular:
+        return Failure("not a regular file");
+    case TReadStep::TooLarge:
+        return Failure("file too large (more than " + std::to_string(maxBytes >> 20) + " MB)");
+    case TReadStep::Open:
+    case TReadStep::Read:
+    case TReadStep::Close:
+        break;
     }
-    if (!S_ISREG(status.st_mode)) {
-        message = "not a regular file";
-        return std::nullopt;
-    }
-    if (static_cast<std::size_t>(status.st_size) > maxBytes) {
-        message = "file too large (more than " + std::to_string(maxBytes >> 20) + " MB)";
-        return std::nullopt;
-    }
-    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd.Get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            message = FileErrorMessage(errno);
-            return std::nullopt;
-        }
-        if (n == 0) {
-            break; // the file shrank while we read it: take what is there
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    bytes.resize(done);
-    return bytes;
+    return Failure(FileErrorMessage(fault.Error));
 }
 
 TExchangeResult WriteWholeFile(const std::filesystem::path& file, std::string_view bytes,
-                               bool overwrite) {
-    const std::filesystem::path temporary = TemporaryBeside(file);
-    TFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.Get() < 0) {
-        return TExchangeResult::Failure(Named(file, WriteErrorMessage(errno)));
+                               bool overwrite, const TFileIo& io) {
+    TNewFile temporary(io);
+    int error = temporary.Create(AT_FDCWD, file.string() + ".", 16, ".tmp", 0666);
+    if (error != 0) {
+        return Failure(Named(file, WriteErrorMessage(error)));
     }
-    int error = 0;
-    const bool written = WriteAll(fd.Get(), bytes, error);
-    if (fd.Close() != 0 && written) {
-        error = errno;
+    error = temporary.Write(bytes);
+    if (const int closed = temporary.Close(); error == 0) {
+        error = closed;
     }
-    if (!written || error != 0) {
-        ::unlink(temporary.c_str());
-        return TExchangeResult::Failure(Named(file, WriteErrorMessage(error)));
+    if (error != 0) {
+        return Failure(Named(file, WriteErrorMessage(error)));
     }
-    int renamed = 0;
+    // A hard link fails with EEXIST when the name is taken, whatever appeared meanwhile; the
+    // temporary goes either way.
+    error =
+        overwrite ? temporary.Rename(file.string(), 0) : temporary.LinkAs(AT_FDCWD, file.c_str());
+    if (error == EEXIST) {
+        return Failure(Named(file, "already exists"));
+    }
+    if (error != 0) {
+        return Failure(Named(file, WriteErrorMessage(error)));
+    }
     if (overwrite) {
-        renamed = ::rename(temporary.c_str(), file.c_str());
-    } else {
-        // A hard link fails with EEXIST when the name is taken, whatever appeared meanwhile.
-        renamed = ::link(temporary.c_str(), file.c_str());
+        temporary.Keep(); // it is the file now
     }
-    const int renameError = errno;
-    if (!overwrite || renamed != 0) {
-        ::unlink(temporary.c_str());
-    }
-    if (renamed != 0) {
-        if (renameError == EEXIST) {
-            return TExchangeResult::Failure(Named(file, "already exists"));
-        }
-        return TExchangeResult::Failure(Named(file, WriteErrorMessage(renameError)));
-    }
-    return TExchangeResult::Success();
+    return {};
 }
 
 } // namespace mapedit

@@ -119,19 +119,19 @@ std::string EncodeJson(const TMapData& map, std::string_view tilesImage) {
 
 } // namespace
 
-TTiledText EncodeTiledMap(const TMapData& map, TTiledFormat format, std::string_view tilesImage) {
+TResult<std::string> EncodeTiledMap(const TMapData& map, TTiledFormat format,
+                                    std::string_view tilesImage) {
     for (int r = 1; r <= map.Height; ++r) {
         for (int c = 1; c <= map.Width; ++c) {
             const std::uint16_t code = map.Code(c, r);
             if (code > TilesetTileCount) {
-                return {std::nullopt, "cell (" + std::to_string(c) + ", " + std::to_string(r) +
-                                          ") holds code " + std::to_string(code) +
-                                          ", which a Tiled map cannot hold (codes 0..66 only)"};
+                return Failure("cell (" + std::to_string(c) + ", " + std::to_string(r) +
+                               ") holds code " + std::to_string(code) +
+                               ", which a Tiled map cannot hold (codes 0..66 only)");
             }
         }
     }
-    return {format == TTiledFormat::Tmx ? EncodeTmx(map, tilesImage) : EncodeJson(map, tilesImage),
-            {}};
+    return format == TTiledFormat::Tmx ? EncodeTmx(map, tilesImage) : EncodeJson(map, tilesImage);
 }
 
 } // namespace mapedit

@@ -8,14 +8,10 @@
 
 namespace mapedit {
 
-struct TTiledText {
-    std::optional<std::string> Text;
-    std::string Message;
-};
-
 // A Tiled map of the pair in TMX or JSON: orthogonal, one CSV tile layer "Map0", the tileset
 // "mapedit" embedded with firstgid 1 and its picture named tilesImage (relative to the map).
 // Fails naming the first cell, row by row, whose code is above 66: no tile shows it.
-TTiledText EncodeTiledMap(const TMapData& map, TTiledFormat format, std::string_view tilesImage);
+TResult<std::string> EncodeTiledMap(const TMapData& map, TTiledFormat format,
+                                    std::string_view tilesImage);
 
 } // namespace mapedit

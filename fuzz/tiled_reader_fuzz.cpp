@@ -109,9 +109,9 @@ void CheckImport(std::string_view text, TTiledFormat format, const std::filesyst
 
     // What was imported exports and imports back the same, in both formats.
     for (const TTiledFormat again : {TTiledFormat::Tmx, TTiledFormat::Json}) {
-        const TTiledText exported = EncodeTiledMap(map, again, "map.tiles.png");
-        Require(exported.Text.has_value(), "an imported map that cannot be exported");
-        const TTiledImport reread = DecodeTiledMap(*exported.Text, again, folder);
+        const TResult<std::string> exported = EncodeTiledMap(map, again, "map.tiles.png");
+        Require(exported.Ok(), "an imported map that cannot be exported");
+        const TTiledImport reread = DecodeTiledMap(*exported, again, folder);
         Require(reread.Map && reread.Map->Width == map.Width && reread.Map->Height == map.Height &&
                     reread.Map->Codes == map.Codes,
                 "an exported map imports back differently");

@@ -1,45 +1,37 @@
 #include "map/history.h"
 
-#include "map/file_descriptor.h"
+#include "map/history_writer.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <mutex>
 #include <pwd.h>
-#include <random>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 
-// Sections: where the history lives - names and checksums - records - files and the folder -
-// the background writer - the history - saving
+// The history's store: where it lives, writing a snapshot under its id, listing, reading back,
+// pruning. The record format is snapshot_record.cpp's, the background writer
+// history_writer.cpp's.
+//
+// Sections: where the history lives - names in the folder - files and the folder - the history -
+// saving
 
 namespace mapedit {
 
 namespace {
 
-// A kept file is never larger than this: "Map0.nlr" of the largest map is 20,480 bytes, and the
-// game reads no more of a file than its size asks for.
-constexpr std::size_t MaxKeptFileBytes = 1u << 20;
-constexpr std::size_t MaxSnapshotBytes = 2 * MaxKeptFileBytes + std::size_t{64} * 1024;
-constexpr std::string_view Magic = "mapedit snapshot 1";
-constexpr std::string_view SnapshotExtension = ".snapshot";
-constexpr std::string_view AutosaveExtension = ".autosave";
+using namespace detail;
+
 constexpr std::string_view TempPrefix = ".tmp-";
 // The highest id given, so that the id of a map that was removed (an autosave removed on a save)
 // is never given to another; its lock is the history's lock.
 constexpr std::string_view LastIdFile = "last-id";
-// Ids have at most 18 digits; a file claiming a higher one is not a snapshot of ours.
-constexpr std::uint64_t MaxId = 999'999'999'999'999'999ull;
 
 std::string SystemError(int error) {
     return std::strerror(error);
@@ -50,8 +42,7 @@ std::string SystemError(int error) {
 // ---------------------------------------------------------------------------------------------
 // Where the history lives
 
-std::optional<std::filesystem::path> HistoryFolderFrom(const char* xdgStateHome, const char* home,
-                                                       std::string& message) {
+TResult<std::filesystem::path> HistoryFolderOf(const char* xdgStateHome, const char* home) {
     // Relative values are ignored, as the XDG rules ask: a relative state folder would put the
     // history wherever the editor happens to be started.
     const std::filesystem::path tail = std::filesystem::path("mapedit") / "history";
@@ -65,26 +56,26 @@ std::optional<std::filesystem::path> HistoryFolderFrom(const char* xdgStateHome,
                user && user->pw_dir && user->pw_dir[0] == '/') {
         homePath = user->pw_dir;
     } else {
-        message = "no home folder for the history (HOME is not an absolute path)";
-        return std::nullopt;
+        return Failure("no home folder for the history (HOME is not an absolute path)");
     }
     return homePath.lexically_normal() / ".local" / "state" / tail;
 }
 
-std::optional<std::filesystem::path> DefaultHistoryFolder(std::string& message) {
-    return HistoryFolderFrom(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"), message);
+TResult<std::filesystem::path> DefaultHistoryFolder() {
+    return HistoryFolderOf(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
 }
 
-std::string_view SnapshotReasonName(TSnapshotReason reason) {
-    switch (reason) {
-    case TSnapshotReason::Overwritten:
-        return "overwritten";
-    case TSnapshotReason::Discarded:
-        return "discarded";
-    case TSnapshotReason::Autosave:
-        return "autosave";
+std::optional<std::filesystem::path> HistoryFolderFrom(const char* xdgStateHome, const char* home,
+                                                       std::string& message) {
+    TResult<std::filesystem::path> folder = HistoryFolderOf(xdgStateHome, home);
+    if (!folder) {
+        message = folder.Error();
     }
-    return "unknown";
+    return std::move(folder).TakeValue();
+}
+
+std::optional<std::filesystem::path> DefaultHistoryFolder(std::string& message) {
+    return HistoryFolderFrom(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"), message);
 }
 
 std::filesystem::path AbsoluteWorkingFolder(const std::filesystem::path& folder) {
@@ -103,105 +94,21 @@ std::filesystem::path AbsoluteWorkingFolder(const std::filesystem::path& folder)
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// Names and checksums
-//
-// A snapshot's name says all that finding, ordering, pruning and comparing need, so none of
-// them reads a file: "<id>-<folder hash>-<content hash>.snapshot" (or ".autosave"), the id at
-// least 10 decimal digits counting up, the hashes 16 hex digits. Only names in exactly this
-// form are ours: everything else in the folder is left alone.
+// Names in the folder
 
-std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash = 14695981039346656037ull) {
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
-std::uint64_t ContentHash(std::string_view inf, std::string_view nlr) {
-    // The length of "Map0.inf" goes in too, so bytes moved from one file to the other differ.
-    return Fnv1a(nlr, Fnv1a(std::to_string(inf.size()) + ":", Fnv1a(inf)));
-}
-
-struct TName {
-    std::uint64_t Id = 0;
-    std::uint64_t FolderHash = 0;
-    std::uint64_t ContentHash = 0;
-    bool Autosave = false;
-    std::string File;
-};
-
-std::string Hex16(std::uint64_t value) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
-std::string FormatName(const TName& name) {
-    char id[24];
-    std::snprintf(id, sizeof id, "%010llu", static_cast<unsigned long long>(name.Id));
-    std::string file = id;
-    file += "-" + Hex16(name.FolderHash) + "-" + Hex16(name.ContentHash);
-    file += name.Autosave ? AutosaveExtension : SnapshotExtension;
-    return file;
-}
-
-bool ParseDigits(std::string_view text, int base, std::uint64_t& value) {
-    value = 0;
-    for (const char c : text) {
-        int digit = -1;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (base == 16 && c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        }
-        if (digit < 0) {
-            return false;
-        }
-        value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-    }
-    return !text.empty();
-}
-
-std::optional<TName> ParseName(std::string_view file) {
-    TName name;
-    std::string_view stem = file;
-    if (stem.ends_with(SnapshotExtension)) {
-        stem.remove_suffix(SnapshotExtension.size());
-    } else if (stem.ends_with(AutosaveExtension)) {
-        stem.remove_suffix(AutosaveExtension.size());
-        name.Autosave = true;
-    } else {
-        return std::nullopt;
-    }
-    const std::size_t idDigits = stem.find('-');
-    if (idDigits < 10 || idDigits > 18 || stem.size() != idDigits + 1 + 16 + 1 + 16 ||
-        stem[idDigits + 17] != '-' || !ParseDigits(stem.substr(0, idDigits), 10, name.Id) ||
-        !ParseDigits(stem.substr(idDigits + 1, 16), 16, name.FolderHash) ||
-        !ParseDigits(stem.substr(idDigits + 18, 16), 16, name.ContentHash) || name.Id == 0) {
-        return std::nullopt;
-    }
-    // One id, one spelling, as FormatName writes it: "00000000012-..." is not ours, so no two
-    // names share an id by their zeros.
-    if (idDigits > 10 && stem.front() == '0') {
-        return std::nullopt;
-    }
-    name.File = file;
-    return name;
-}
-
-// The snapshots in the folder, newest first; an unreadable folder gives an error number.
-std::vector<TName> ScanNames(int folderFd, int& error) {
+// The snapshots in the history folder `folder`, open as `folderFd`, newest first.
+TResult<std::vector<TName>> ScanNames(int folderFd, const std::filesystem::path& folder,
+                                      const TFileIo& io) {
     std::vector<TName> names;
-    error = 0;
-    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int listFd = OpenFolderAt(folderFd, ".", false, io);
     DIR* directory = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!directory) {
-        error = errno;
+        const int error = errno;
         if (listFd >= 0) {
             ::close(listFd);
         }
-        return names;
+        return Failure("cannot read the history folder " + PrintableText(folder.string()) + ": " +
+                       SystemError(error));
     }
     while (const dirent* entry = ::readdir(directory)) {
         if (std::optional<TName> name = ParseName(entry->d_name)) {
@@ -216,428 +123,99 @@ std::vector<TName> ScanNames(int folderFd, int& error) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Records
-
-// The working folder's path goes on one line: backslashes and control characters are escaped.
-std::string EscapeLine(std::string_view text) {
-    std::string escaped;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\\') {
-            escaped += "\\\\";
-        } else if (byte < 32 || byte == 127) {
-            char code[5];
-            std::snprintf(code, sizeof code, "\\x%02x", byte);
-            escaped += code;
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
-std::optional<std::string> UnescapeLine(std::string_view text) {
-    std::string plain;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            plain += text[i];
-            continue;
-        }
-        if (i + 1 < text.size() && text[i + 1] == '\\') {
-            plain += '\\';
-            ++i;
-            continue;
-        }
-        std::uint64_t byte = 0;
-        if (i + 3 < text.size() && text[i + 1] == 'x' &&
-            ParseDigits(text.substr(i + 2, 2), 16, byte)) {
-            plain += static_cast<char>(byte);
-            i += 3;
-            continue;
-        }
-        return std::nullopt;
-    }
-    return plain;
-}
-
-// The length of the UTF-8 sequence at the start of `text` (1-4), or 0 when none starts there:
-// no overlong forms, no surrogates, nothing above U+10FFFF.
-std::size_t Utf8Length(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xbf;
-    if (lead < 0x80) {
-        return 1;
-    } else if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        low = lead == 0xe0 ? 0xa0 : 0x80;
-        high = lead == 0xed ? 0x9f : 0xbf;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        low = lead == 0xf0 ? 0x90 : 0x80;
-        high = lead == 0xf4 ? 0x8f : 0xbf;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xbf) {
-            return 0;
-        }
-    }
-    return length;
-}
-
-} // namespace
-
-bool IsUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8Length(text.substr(i));
-        if (length == 0) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
-std::string PrintableText(std::string_view text) {
-    std::string printable;
-    printable.reserve(text.size());
-    const auto escape = [&](std::string_view bytes) {
-        for (const char c : bytes) {
-            char code[5];
-            std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(c));
-            printable += code;
-        }
-    };
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8Length(text.substr(i));
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const bool c1 =
-            length == 2 && lead == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0;
-        if (length == 0) {
-            escape(text.substr(i, 1));
-            ++i;
-            continue;
-        }
-        if (text[i] == '\\') {
-            printable += "\\\\";
-        } else if (lead < 32 || lead == 127 || c1) {
-            escape(text.substr(i, length));
-        } else {
-            printable += text.substr(i, length);
-        }
-        i += length;
-    }
-    return printable;
-}
-
-namespace {
-
-std::string IsoTime(std::int64_t timeMs) {
-    const std::time_t seconds = static_cast<std::time_t>(timeMs / 1000);
-    std::tm utc{};
-    if (!::gmtime_r(&seconds, &utc)) {
-        return "?";
-    }
-    char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                  static_cast<int>(timeMs % 1000));
-    return text;
-}
-
-std::string_view MissingFileName(TMissingFile missing) {
-    switch (missing) {
-    case TMissingFile::Inf:
-        return MapInfName;
-    case TMissingFile::Nlr:
-        return MapNlrName;
-    case TMissingFile::None:
-        break;
-    }
-    return {};
-}
-
-// What a listing shows of a pair: its size, when the pair is one the editor loads, and the
-// number of non-zero codes among its cells; otherwise why it does not load.
-void DescribePair(std::string_view inf, std::string_view nlr, TSnapshotInfo& info) {
-    info.Width = info.Height = info.Objects = 0;
-    info.Unloadable.clear();
-    const TMapLoadResult map = ParseMapPair(inf, nlr);
-    if (!map.Map) {
-        info.Unloadable = map.Message.empty() ? std::string("not a map") : map.Message;
-        return;
-    }
-    info.Width = map.Map->Width;
-    info.Height = map.Map->Height;
-    info.Objects = static_cast<int>(
-        std::count_if(map.Map->Codes.begin(), map.Map->Codes.end(), [](auto c) { return c != 0; }));
-}
-
-std::string EncodeSnapshot(const TSnapshotInfo& info, std::string_view inf, std::string_view nlr) {
-    std::string text;
-    text.reserve(256 + info.Folder.size() + inf.size() + nlr.size());
-    text += Magic;
-    text += "\ntime ";
-    text += std::to_string(info.TimeMs);
-    text += " ";
-    text += info.Time;
-    text += "\nreason ";
-    text += info.Reason;
-    text += "\nfolder ";
-    text += EscapeLine(info.Folder);
-    text += "\nsize " + std::to_string(info.Width) + " " + std::to_string(info.Height);
-    text += "\nobjects " + std::to_string(info.Objects);
-    if (!info.Missing.empty()) {
-        text += "\nmissing " + info.Missing;
-    }
-    text += "\ninf " + std::to_string(inf.size());
-    text += "\nnlr " + std::to_string(nlr.size());
-    text += "\nchecksum " + Hex16(ContentHash(inf, nlr));
-    text += "\n\n";
-    text += inf;
-    text += nlr;
-    return text;
-}
-
-bool ParseInt(std::string_view text, std::int64_t& value) {
-    bool negative = !text.empty() && text.front() == '-';
-    if (negative) {
-        text.remove_prefix(1);
-    }
-    std::uint64_t magnitude = 0;
-    if (text.size() > 18 || !ParseDigits(text, 10, magnitude)) {
-        return false;
-    }
-    value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
-    return true;
-}
-
-// Reads a whole snapshot back. Returns "" when it is one, or why not; the record's fields read
-// before the fault stay in `info`, so a damaged snapshot can still say whose it was.
-std::string DecodeSnapshot(std::string_view bytes, TSnapshotInfo& info, std::string& inf,
-                           std::string& nlr) {
-    const std::size_t end = bytes.find("\n\n");
-    if (!bytes.starts_with(std::string(Magic) + "\n") || end == std::string_view::npos) {
-        return "not a snapshot";
-    }
-    std::string_view header = bytes.substr(Magic.size() + 1, end - Magic.size());
-    const std::string_view body = bytes.substr(end + 2);
-    std::int64_t infBytes = -1;
-    std::int64_t nlrBytes = -1;
-    std::uint64_t checksum = 0;
-    std::string fault;
-    while (!header.empty()) {
-        const std::size_t lineEnd = header.find('\n');
-        const std::string_view line = header.substr(0, lineEnd);
-        header.remove_prefix(lineEnd + 1);
-        const std::size_t space = line.find(' ');
-        const std::string_view key = line.substr(0, space);
-        const std::string_view value =
-            space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
-        std::int64_t number = 0;
-        if (key == "time") {
-            if (!ParseInt(value.substr(0, value.find(' ')), info.TimeMs) || info.TimeMs < 0) {
-                fault = "a record that cannot be read";
-                info.TimeMs = 0;
-            } else {
-                info.Time = IsoTime(info.TimeMs);
-            }
-        } else if (key == "reason") {
-            // Only our own reasons: the text goes to a terminal as it is.
-            for (const TSnapshotReason reason :
-                 {TSnapshotReason::Overwritten, TSnapshotReason::Discarded,
-                  TSnapshotReason::Autosave}) {
-                if (value == SnapshotReasonName(reason)) {
-                    info.Reason = value;
-                }
-            }
-            if (info.Reason.empty()) {
-                fault = "a record that cannot be read";
-            }
-        } else if (key == "folder") {
-            std::optional<std::string> folder = UnescapeLine(value);
-            if (folder) {
-                info.Folder = std::move(*folder);
-            } else {
-                fault = "a record that cannot be read";
-            }
-        } else if (key == "missing" && (value == MapInfName || value == MapNlrName)) {
-            info.Missing = value;
-        } else if (key == "inf" && ParseInt(value, number)) {
-            infBytes = number;
-        } else if (key == "nlr" && ParseInt(value, number)) {
-            nlrBytes = number;
-        } else if (key == "checksum" && value.size() == 16) {
-            ParseDigits(value, 16, checksum);
-        }
-    }
-    if (!fault.empty()) {
-        return fault;
-    }
-    if (infBytes < 0 || nlrBytes < 0 || infBytes > static_cast<std::int64_t>(MaxKeptFileBytes) ||
-        nlrBytes > static_cast<std::int64_t>(MaxKeptFileBytes)) {
-        return "a record that cannot be read";
-    }
-    const auto length = static_cast<std::uint64_t>(infBytes) + static_cast<std::uint64_t>(nlrBytes);
-    if (body.size() < length) {
-        return "cut short";
-    }
-    if (body.size() > length) {
-        return "longer than its record says";
-    }
-    inf = body.substr(0, static_cast<std::size_t>(infBytes));
-    nlr = body.substr(static_cast<std::size_t>(infBytes));
-    if (ContentHash(inf, nlr) != checksum) {
-        return "its checksum does not match";
-    }
-    // Size and objects are worked out from the pair itself rather than trusted from the text.
-    DescribePair(inf, nlr, info);
-    return {};
-}
-
-// ---------------------------------------------------------------------------------------------
 // Files and the folder
-
-using detail::TFd;
-
-// Reads a regular file of at most `limit` bytes (relative to the folder `atFd`). Never blocks on
-// a FIFO or a device and never follows a link at the last step when `noFollow` is set.
-// `missing` tells a file that is not there from one that cannot be read.
-bool ReadRegularFileAt(int atFd, const char* path, std::size_t limit, bool noFollow,
-                       std::string& bytes, bool& missing, int& error) {
-    bytes.clear();
-    missing = false;
-    error = 0;
-    TFd fd(::openat(atFd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | (noFollow ? O_NOFOLLOW : 0)));
-    if (fd.Get() < 0) {
-        error = errno;
-        missing = error == ENOENT;
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) {
-        error = errno;
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        error = EINVAL;
-        return false;
-    }
-    char chunk[65536];
-    while (bytes.size() < limit) {
-        const ssize_t got = ::read(fd.Get(), chunk, std::min(sizeof chunk, limit - bytes.size()));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            error = errno;
-            return false;
-        }
-        if (got == 0) {
-            break;
-        }
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    }
-    return true;
-}
 
 // Reads the snapshot `name` of the open history folder. Returns "" when it is whole, or why it
 // is damaged.
-std::string ReadSnapshotFile(int folderFd, const TName& name, TSnapshotInfo& info, std::string& inf,
-                             std::string& nlr) {
+std::string ReadSnapshotFile(int folderFd, const TName& name, const TFileIo& io,
+                             TSnapshotInfo& info, std::string& inf, std::string& nlr) {
     info = TSnapshotInfo{};
     info.Id = name.Id;
     info.File = name.File;
-    std::string bytes;
-    bool missing = false;
-    int error = 0;
     // One byte more than a snapshot may hold tells an oversized file from a whole one.
-    if (!ReadRegularFileAt(folderFd, name.File.c_str(), MaxSnapshotBytes + 1, true, bytes, missing,
-                           error)) {
-        if (error == EINVAL) {
+    const TResult<std::string, TReadFault> bytes =
+        ReadRegularFileAt(folderFd, name.File.c_str(), {MaxSnapshotBytes + 1, true}, io);
+    if (!bytes) {
+        const TReadFault& fault = bytes.Error();
+        if (fault.Step == TReadStep::NotRegular) {
             return "not a regular file";
         }
-        return error == ELOOP ? std::string("a symbolic link")
-                              : "cannot be read: " + SystemError(error);
+        return fault.Error == ELOOP ? std::string("a symbolic link")
+                                    : "cannot be read: " + SystemError(fault.Error);
     }
-    if (bytes.size() > MaxSnapshotBytes) {
+    if (bytes->size() > MaxSnapshotBytes) {
         return "larger than a snapshot can be";
     }
-    return DecodeSnapshot(bytes, info, inf, nlr);
+    return DecodeSnapshot(*bytes, info, inf, nlr);
 }
 
 // Makes the history folder and its parents, the new ones private to the user.
-bool MakeFolder(const std::filesystem::path& folder, std::string& message) {
+TResult<void> MakeFolder(const std::filesystem::path& folder) {
     std::error_code error;
     if (std::filesystem::is_directory(folder, error)) {
-        return true;
+        return {};
     }
+    const auto failure = [&](int number) {
+        return Failure("cannot make the history folder " + PrintableText(folder.string()) + ": " +
+                       SystemError(number));
+    };
     std::filesystem::path partial;
     for (const std::filesystem::path& part : folder) {
         partial /= part;
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            message = "cannot make the history folder " + PrintableText(folder.string()) + ": " +
-                      SystemError(errno);
-            return false;
+            return failure(errno);
         }
     }
     if (!std::filesystem::is_directory(folder, error)) {
-        message = "cannot make the history folder " + PrintableText(folder.string()) + ": " +
-                  SystemError(ENOTDIR);
-        return false;
+        return failure(ENOTDIR);
     }
-    return true;
+    return {};
 }
 
+// Why the history folder was not opened: the message, and the error number when it could not be
+// opened at all (ENOENT: there is none; 0 when it is refused as it is).
+struct TFolderFault {
+    int Error = 0;
+    std::string Message;
+};
+
 // Opens the history folder itself: never through a link, and only when it belongs to the
-// process's user and no one else may write it. `fd` is left closed on failure, with `message`
-// and the error number when the folder could not be opened at all (ENOENT: there is none).
-bool OpenPrivateFolder(const std::filesystem::path& folder, TFd& fd, int& error,
-                       std::string& message) {
-    error = 0;
+// process's user and no one else may write it.
+TResult<TFd, TFolderFault> OpenPrivateFolder(const std::filesystem::path& folder,
+                                             const TFileIo& io) {
     const std::string shown = PrintableText(folder.string());
     const std::string rule = "; the history must be a folder of your own with mode 0700";
-    fd.Reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    TFd fd(OpenFolderAt(AT_FDCWD, folder.c_str(), true, io));
     if (fd.Get() < 0) {
-        error = errno;
+        const int error = errno;
         struct stat link {};
         if ((error == ELOOP || error == ENOTDIR) && ::lstat(folder.c_str(), &link) == 0 &&
             S_ISLNK(link.st_mode)) {
-            error = ELOOP; // refused, not missing
-            message = "the history folder " + shown + " is a symbolic link" + rule;
-        } else {
-            message = "cannot open the history folder " + shown + ": " + SystemError(error);
+            // refused, not missing
+            return FailureOf(
+                TFolderFault{ELOOP, "the history folder " + shown + " is a symbolic link" + rule});
         }
-        return false;
+        return FailureOf(TFolderFault{error, "cannot open the history folder " + shown + ": " +
+                                                 SystemError(error)});
     }
     struct stat info {};
     if (::fstat(fd.Get(), &info) != 0) {
-        message = "cannot open the history folder " + shown + ": " + SystemError(errno);
-        fd.Close();
-        return false;
+        return FailureOf(
+            TFolderFault{0, "cannot open the history folder " + shown + ": " + SystemError(errno)});
     }
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
     if (info.st_uid != ::geteuid()) {
-        message = "the history folder " + shown + " belongs to another user (uid " +
-                  std::to_string(info.st_uid) + ")" + rule;
-    } else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        message =
-            "the history folder " + shown + " may be written by others (mode " + mode + ")" + rule;
-    } else {
-        return true;
+        return FailureOf(TFolderFault{0, "the history folder " + shown +
+                                             " belongs to another user (uid " +
+                                             std::to_string(info.st_uid) + ")" + rule});
     }
-    fd.Close();
-    return false;
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return FailureOf(TFolderFault{0, "the history folder " + shown +
+                                             " may be written by others (mode " + mode + ")" +
+                                             rule});
+    }
+    return fd;
 }
 
 // The history's lock and its count of ids, one small file: the id of a new snapshot is read,
@@ -648,9 +226,9 @@ bool OpenPrivateFolder(const std::filesystem::path& folder, TFd& fd, int& error,
 // seconds, never a save.
 class TIdLock {
 public:
-    explicit TIdLock(int folderFd)
-        : m_fd(::openat(folderFd, std::string(LastIdFile).c_str(),
-                        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600)) {
+    TIdLock(int folderFd, const TFileIo& io)
+        : m_fd(io.OpenAt(folderFd, std::string(LastIdFile).c_str(),
+                         O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600)) {
         struct stat info {};
         if (m_fd.Get() < 0 || ::fstat(m_fd.Get(), &info) != 0) {
             m_problem = std::string(LastIdFile) + ": " + SystemError(errno);
@@ -660,14 +238,11 @@ public:
             m_problem = std::string(LastIdFile) + " is not a regular file";
             return;
         }
-        for (int attempt = 0; attempt < 2000; ++attempt) {
-            if (::flock(m_fd.Get(), LOCK_EX | LOCK_NB) == 0 ||
-                (errno != EWOULDBLOCK && errno != EINTR)) {
-                return; // held, or a file system without locks: go on as one writer would
-            }
-            ::usleep(1000);
+        // Held, or a file system without locks: go on as one writer would.
+        if (LockWithin(m_fd.Get(), true, std::chrono::seconds(2), std::chrono::milliseconds(1)) ==
+            TLockState::Busy) {
+            m_problem = "another program holds its lock";
         }
-        m_problem = "another program holds its lock";
     }
     TIdLock(const TIdLock&) = delete;
     TIdLock& operator=(const TIdLock&) = delete;
@@ -704,138 +279,11 @@ private:
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// The background writer
-//
-// A snapshot's own bytes are flushed before it gets its name; the name itself is made durable
-// by flushing the folder, which costs a second wait on the disk. A thread of its own does that,
-// coalescing every request made while it was busy into one flush, and writes the snapshots
-// handed to it with TakeSnapshotLater, in order. It finishes everything before it ends.
-
-class THistory::TWorker {
-public:
-    TWorker(std::filesystem::path folder, int (*fsync)(int))
-        : m_folder(std::move(folder)), m_fsync(fsync) {}
-    TWorker(const TWorker&) = delete;
-    TWorker& operator=(const TWorker&) = delete;
-    ~TWorker() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_changed.notify_all();
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-    }
-
-    void RequestFolderSync() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_pending = true;
-            if (!Start()) {
-                m_pending = false; // no thread: flush here instead
-                SyncNow();
-                return;
-            }
-        }
-        m_changed.notify_all();
-    }
-
-    // Runs `job` on the thread; false when no thread can be started (the caller runs it).
-    bool Post(std::function<void()> job) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (!Start()) {
-                return false;
-            }
-            m_jobs.push_back(std::move(job));
-        }
-        m_changed.notify_all();
-        return true;
-    }
-
-    void Wait() {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_jobs.empty() && !m_pending && !m_busy; });
-    }
-
-    void AddFailure(std::string message) {
-        std::lock_guard lock(m_mutex);
-        m_failures.push_back(std::move(message));
-    }
-
-    std::vector<std::string> TakeFailures() {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_failures, {});
-    }
-
-private:
-    // Called with the mutex held.
-    bool Start() {
-        if (m_thread.joinable()) {
-            return true;
-        }
-        try {
-            m_thread = std::thread([this] { Run(); });
-            return true;
-        } catch (...) {
-            return false;
-        }
-    }
-
-    void SyncNow() {
-        TFd fd(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (fd.Get() >= 0) {
-            m_fsync(fd.Get());
-        }
-    }
-
-    void Run() {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [this] { return !m_jobs.empty() || m_pending || m_stop; });
-            if (!m_jobs.empty()) {
-                std::function<void()> job = std::move(m_jobs.front());
-                m_jobs.erase(m_jobs.begin());
-                m_busy = true;
-                lock.unlock();
-                job(); // asks for the folder's flush itself
-                lock.lock();
-                m_busy = false;
-                m_changed.notify_all();
-                continue;
-            }
-            if (!m_pending) {
-                return; // stopped, with nothing left to do
-            }
-            m_pending = false;
-            m_busy = true;
-            lock.unlock();
-            SyncNow();
-            lock.lock();
-            m_busy = false;
-            m_changed.notify_all();
-        }
-    }
-
-    std::filesystem::path m_folder;
-    int (*m_fsync)(int);
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::function<void()>> m_jobs;
-    std::vector<std::string> m_failures;
-    bool m_pending = false;
-    bool m_busy = false;
-    bool m_stop = false;
-    std::thread m_thread;
-};
-
-// ---------------------------------------------------------------------------------------------
 // The history
 
 THistory::THistory(std::filesystem::path folder, TClock clock, const TFileIo& io)
     : m_folder(std::move(folder)), m_clock(std::move(clock)), m_io(io),
-      m_worker(std::make_unique<TWorker>(m_folder, io.Fsync)) {}
+      m_worker(std::make_unique<detail::THistoryWriter>(m_folder, io)) {}
 
 THistory::~THistory() = default;
 
@@ -886,63 +334,36 @@ THistoryResult THistory::TakeSnapshot(TSnapshotReason reason,
 
 namespace {
 
-// Writes `bytes` to a new temporary file in the folder and flushes it; its name goes to `temp`.
-// False with an error number.
-bool WriteTemporary(int folderFd, std::string_view bytes, const TFileIo& io, std::string& temp,
-                    int& error) {
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    TFd fd;
-    for (int attempt = 0; fd.Get() < 0; ++attempt) {
-        temp = std::string(TempPrefix) + Hex16(random());
-        fd.Reset(::openat(folderFd, temp.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (fd.Get() < 0 && (errno != EEXIST || attempt >= 100)) {
-            error = errno;
-            return false;
-        }
+// Writes `bytes` to `temp`, a new file in the folder, flushes and closes it: 0, or the errno. The
+// file is removed when `temp` goes, unless it was kept.
+int WriteTemporary(int folderFd, std::string_view bytes, TNewFile& temp) {
+    int error = temp.Create(folderFd, TempPrefix, 16, {}, 0600);
+    if (error == 0) {
+        error = temp.Write(bytes);
     }
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t wrote = io.Write(fd.Get(), bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            error = wrote == 0 ? ENOSPC : errno;
-            ok = false;
-        } else {
-            done += static_cast<std::size_t>(wrote);
-        }
+    if (error == 0) {
+        error = temp.Sync();
     }
-    if (ok && io.Fsync(fd.Get()) != 0) {
-        error = errno;
-        ok = false;
+    if (const int closed = temp.Close(); error == 0) {
+        error = closed;
     }
-    if (fd.Close() != 0 && ok) {
-        error = errno;
-        ok = false;
-    }
-    if (!ok) {
-        ::unlinkat(folderFd, temp.c_str(), 0);
-    }
-    return ok;
+    return error;
 }
 
 // Whether the kept snapshot `name` holds exactly this folder and pair.
-bool SameSnapshot(int folderFd, const TName& name, const std::string& folder, std::string_view inf,
-                  std::string_view nlr) {
+bool SameSnapshot(int folderFd, const TName& name, const TFileIo& io, const std::string& folder,
+                  std::string_view inf, std::string_view nlr) {
     TSnapshotInfo info;
     std::string keptInf;
     std::string keptNlr;
-    return ReadSnapshotFile(folderFd, name, info, keptInf, keptNlr).empty() &&
+    return ReadSnapshotFile(folderFd, name, io, info, keptInf, keptNlr).empty() &&
            info.Folder == folder && keptInf == inf && keptNlr == nlr;
 }
 
 // Removes what a crash or a full disk left: temporary files older than ten minutes (younger
 // ones may be another editor's snapshot being written).
-void RemoveStaleTemporaries(int folderFd) {
-    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void RemoveStaleTemporaries(int folderFd, const TFileIo& io) {
+    const int listFd = OpenFolderAt(folderFd, ".", false, io);
     DIR* directory = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!directory) {
         if (listFd >= 0) {
@@ -957,7 +378,7 @@ void RemoveStaleTemporaries(int folderFd) {
         if (file.starts_with(TempPrefix) &&
             ::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(info.st_mode) && now - info.st_mtime > 600) {
-            ::unlinkat(folderFd, entry->d_name, 0);
+            io.UnlinkAt(folderFd, entry->d_name);
         }
     }
     ::closedir(directory);
@@ -978,13 +399,14 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
     // Runs on the caller's thread or the worker's: it keeps no state of its own, and two writers
     // (threads or editors) never take the same id.
     try {
-        std::string message;
-        TFd folderFd;
-        int openError = 0;
-        if (!MakeFolder(m_folder, message) ||
-            !OpenPrivateFolder(m_folder, folderFd, openError, message)) {
-            return THistoryResult::Failure(message);
+        if (TResult<void> made = MakeFolder(m_folder); !made) {
+            return THistoryResult::Failure(made.Error());
         }
+        TResult<TFd, TFolderFault> opened = OpenPrivateFolder(m_folder, m_io);
+        if (!opened) {
+            return THistoryResult::Failure(opened.Error().Message);
+        }
+        const TFd folderFd = std::move(opened).Value();
         const std::string shownFolder = PrintableText(m_folder.string());
         const std::string folder = AbsoluteWorkingFolder(workingFolder).string();
         const bool autosave = reason == TSnapshotReason::Autosave;
@@ -993,18 +415,17 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
         name.ContentHash = ContentHash(inf, nlr);
         name.Autosave = autosave;
 
-        int error = 0;
-        std::vector<TName> names = ScanNames(folderFd.Get(), error);
-        if (error != 0) {
-            return THistoryResult::Failure("cannot read the history folder " + shownFolder + ": " +
-                                           SystemError(error));
+        TResult<std::vector<TName>> scanned = ScanNames(folderFd.Get(), m_folder, m_io);
+        if (!scanned) {
+            return THistoryResult::Failure(scanned.Error());
         }
+        const std::vector<TName> names = std::move(scanned).Value();
         // The newest snapshot of the same kind from the same folder: the one this one would only
         // repeat. Autosaves are compared with the folder's autosave, others with the others.
         for (const TName& kept : names) {
             if (kept.Autosave == autosave && kept.FolderHash == name.FolderHash) {
                 if (kept.ContentHash == name.ContentHash &&
-                    SameSnapshot(folderFd.Get(), kept, folder, inf, nlr)) {
+                    SameSnapshot(folderFd.Get(), kept, m_io, folder, inf, nlr)) {
                     return THistoryResult::NothingNew();
                 }
                 break;
@@ -1019,8 +440,9 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
         info.Folder = folder;
         info.Missing = MissingFileName(missing);
         DescribePair(inf, nlr, info);
-        std::string temp;
-        if (!WriteTemporary(folderFd.Get(), EncodeSnapshot(info, inf, nlr), m_io, temp, error)) {
+        TNewFile temp(m_io);
+        int error = WriteTemporary(folderFd.Get(), EncodeSnapshot(info, inf, nlr), temp);
+        if (error != 0) {
             return THistoryResult::Failure("cannot write a snapshot into " + shownFolder + ": " +
                                            SystemError(error));
         }
@@ -1028,33 +450,30 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
         // The names read before the snapshot was written serve under the lock too: a writer that
         // came in between is known by the count, and what it left for removal waits for the
         // next snapshot.
-        const TIdLock lock(folderFd.Get());
+        const TIdLock lock(folderFd.Get(), m_io);
         if (!lock.Problem().empty()) {
-            ::unlinkat(folderFd.Get(), temp.c_str(), 0);
             return THistoryResult::Failure("cannot write a snapshot into " + shownFolder + ": " +
                                            lock.Problem());
         }
         name.Id = std::max(lock.Last(), names.empty() ? 0 : names.front().Id) + 1;
         for (int attempt = 0;; ++attempt) {
             if (name.Id > MaxId) {
-                ::unlinkat(folderFd.Get(), temp.c_str(), 0);
                 return THistoryResult::Failure("cannot write a snapshot into " + shownFolder +
                                                ": no id is left after the highest one there");
             }
             name.File = FormatName(name);
             // A link, not a rename: it never replaces a file of that name.
-            if (::linkat(folderFd.Get(), temp.c_str(), folderFd.Get(), name.File.c_str(), 0) == 0) {
+            error = temp.LinkAs(folderFd.Get(), name.File.c_str());
+            if (error == 0) {
                 break;
             }
-            if (errno != EEXIST || attempt >= 100) {
-                error = errno;
-                ::unlinkat(folderFd.Get(), temp.c_str(), 0);
+            if (error != EEXIST || attempt >= 100) {
                 return THistoryResult::Failure("cannot write a snapshot into " + shownFolder +
                                                ": " + SystemError(error));
             }
             ++name.Id; // a file of ours outside the lock's reach took this name
         }
-        ::unlinkat(folderFd.Get(), temp.c_str(), 0);
+        temp.Remove();
         lock.Record(name.Id);
         m_worker->RequestFolderSync();
 
@@ -1066,19 +485,20 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
                 std::string oldInf;
                 std::string oldNlr;
                 if (old.Autosave && old.FolderHash == name.FolderHash &&
-                    (!ReadSnapshotFile(folderFd.Get(), old, oldInfo, oldInf, oldNlr).empty() ||
+                    (!ReadSnapshotFile(folderFd.Get(), old, m_io, oldInfo, oldInf, oldNlr)
+                          .empty() ||
                      oldInfo.Folder == folder)) {
-                    ::unlinkat(folderFd.Get(), old.File.c_str(), 0);
+                    m_io.UnlinkAt(folderFd.Get(), old.File.c_str());
                 }
             }
         } else {
             int kept = 1;
             for (const TName& old : names) {
                 if (!old.Autosave && ++kept > MaxSnapshots) {
-                    ::unlinkat(folderFd.Get(), old.File.c_str(), 0);
+                    m_io.UnlinkAt(folderFd.Get(), old.File.c_str());
                 }
             }
-            RemoveStaleTemporaries(folderFd.Get());
+            RemoveStaleTemporaries(folderFd.Get(), m_io);
         }
         return THistoryResult::Kept();
     } catch (const std::exception& error) {
@@ -1092,27 +512,26 @@ THistoryResult THistory::RemoveAutosave(const std::filesystem::path& workingFold
     try {
         const std::string folder = AbsoluteWorkingFolder(workingFolder).string();
         const std::uint64_t folderHash = Fnv1a(folder);
-        TFd folderFd;
-        int openError = 0;
-        std::string message;
-        if (!OpenPrivateFolder(m_folder, folderFd, openError, message)) {
+        TResult<TFd, TFolderFault> opened = OpenPrivateFolder(m_folder, m_io);
+        if (!opened) {
             // No history folder (or a file where it would be made): no autosave either.
-            return openError == ENOENT || openError == ENOTDIR ? THistoryResult::NothingNew()
-                                                               : THistoryResult::Failure(message);
+            const TFolderFault& fault = opened.Error();
+            return fault.Error == ENOENT || fault.Error == ENOTDIR
+                       ? THistoryResult::NothingNew()
+                       : THistoryResult::Failure(fault.Message);
         }
-        const TIdLock lock(folderFd.Get());
+        const TFd folderFd = std::move(opened).Value();
+        const TIdLock lock(folderFd.Get(), m_io);
         if (!lock.Problem().empty()) {
             return THistoryResult::Failure("cannot remove the autosave from " +
                                            PrintableText(m_folder.string()) + ": " +
                                            lock.Problem());
         }
-        int error = 0;
-        const std::vector<TName> names = ScanNames(folderFd.Get(), error);
-        if (error != 0) {
-            return THistoryResult::Failure("cannot read the history folder " +
-                                           PrintableText(m_folder.string()) + ": " +
-                                           SystemError(error));
+        TResult<std::vector<TName>> scanned = ScanNames(folderFd.Get(), m_folder, m_io);
+        if (!scanned) {
+            return THistoryResult::Failure(scanned.Error());
         }
+        const std::vector<TName> names = std::move(scanned).Value();
         THistoryResult result = THistoryResult::NothingNew();
         for (const TName& name : names) {
             if (!name.Autosave || name.FolderHash != folderHash) {
@@ -1121,11 +540,11 @@ THistoryResult THistory::RemoveAutosave(const std::filesystem::path& workingFold
             TSnapshotInfo info;
             std::string inf;
             std::string nlr;
-            if (ReadSnapshotFile(folderFd.Get(), name, info, inf, nlr).empty() &&
+            if (ReadSnapshotFile(folderFd.Get(), name, m_io, info, inf, nlr).empty() &&
                 info.Folder != folder) {
                 continue;
             }
-            if (::unlinkat(folderFd.Get(), name.File.c_str(), 0) != 0 && errno != ENOENT) {
+            if (m_io.UnlinkAt(folderFd.Get(), name.File.c_str()) != 0 && errno != ENOENT) {
                 result = THistoryResult::Failure("cannot remove the autosave " +
                                                  PrintableText((m_folder / name.File).string()) +
                                                  ": " + SystemError(errno));
@@ -1143,29 +562,27 @@ TSnapshotList THistory::List() const {
     m_worker->Wait();
     TSnapshotList list;
     try {
-        TFd folderFd;
-        int openError = 0;
-        if (!OpenPrivateFolder(m_folder, folderFd, openError, list.Message)) {
-            if (openError == ENOENT) {
-                list.Message.clear(); // nothing kept yet
-            } else {
+        TResult<TFd, TFolderFault> opened = OpenPrivateFolder(m_folder, m_io);
+        if (!opened) {
+            if (opened.Error().Error != ENOENT) { // else nothing is kept yet
                 list.Ok = false;
+                list.Message = opened.Error().Message;
             }
             return list;
         }
-        int error = 0;
-        const std::vector<TName> names = ScanNames(folderFd.Get(), error);
-        if (error != 0) {
+        const TFd folderFd = std::move(opened).Value();
+        TResult<std::vector<TName>> scanned = ScanNames(folderFd.Get(), m_folder, m_io);
+        if (!scanned) {
             list.Ok = false;
-            list.Message = "cannot read the history folder " + PrintableText(m_folder.string()) +
-                           ": " + SystemError(error);
+            list.Message = scanned.Error();
             return list;
         }
+        const std::vector<TName> names = std::move(scanned).Value();
         for (const TName& name : names) {
             TSnapshotInfo info;
             std::string inf;
             std::string nlr;
-            info.Damaged = ReadSnapshotFile(folderFd.Get(), name, info, inf, nlr);
+            info.Damaged = ReadSnapshotFile(folderFd.Get(), name, m_io, info, inf, nlr);
             list.Snapshots.push_back(std::move(info));
         }
     } catch (const std::exception& error) {
@@ -1179,22 +596,21 @@ TSnapshotContents THistory::Read(std::uint64_t id) const {
     m_worker->Wait();
     TSnapshotContents contents;
     try {
-        TFd folderFd;
-        int openError = 0;
-        std::string message;
-        if (!OpenPrivateFolder(m_folder, folderFd, openError, message)) {
-            contents.Message = openError == ENOENT ? "no map with id " + std::to_string(id) +
-                                                         " in the history (nothing is kept yet)"
-                                                   : message;
+        TResult<TFd, TFolderFault> opened = OpenPrivateFolder(m_folder, m_io);
+        if (!opened) {
+            contents.Message = opened.Error().Error == ENOENT
+                                   ? "no map with id " + std::to_string(id) +
+                                         " in the history (nothing is kept yet)"
+                                   : opened.Error().Message;
             return contents;
         }
-        int error = 0;
-        const std::vector<TName> names = ScanNames(folderFd.Get(), error);
-        if (error != 0) {
-            contents.Message = "cannot read the history folder " +
-                               PrintableText(m_folder.string()) + ": " + SystemError(error);
+        const TFd folderFd = std::move(opened).Value();
+        TResult<std::vector<TName>> scanned = ScanNames(folderFd.Get(), m_folder, m_io);
+        if (!scanned) {
+            contents.Message = scanned.Error();
             return contents;
         }
+        const std::vector<TName> names = std::move(scanned).Value();
         const auto first = std::find_if(names.begin(), names.end(),
                                         [id](const TName& name) { return name.Id == id; });
         if (first == names.end()) {
@@ -1208,14 +624,14 @@ TSnapshotContents THistory::Read(std::uint64_t id) const {
         }
         TSnapshotInfo info;
         const std::string damage =
-            ReadSnapshotFile(folderFd.Get(), *first, info, contents.Inf, contents.Nlr);
+            ReadSnapshotFile(folderFd.Get(), *first, m_io, info, contents.Inf, contents.Nlr);
         if (!damage.empty()) {
             contents.Message = "the map with id " + std::to_string(id) + " is damaged: " + damage;
             contents.Inf.clear();
             contents.Nlr.clear();
             return contents;
         }
-        contents.Map = ParseMapPair(contents.Inf, contents.Nlr);
+        contents.Map = DecodeMapPair(contents.Inf, contents.Nlr);
         contents.Info = std::move(info);
     } catch (const std::exception& error) {
         contents.Message = std::string("cannot read the history: ") + error.what();

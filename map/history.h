@@ -1,6 +1,7 @@
 #pragma once
 #include "map/map_files.h"
 #include "map/map_state.h"
+#include "map/snapshot_record.h"
 
 #include <chrono>
 #include <cstdint>
@@ -26,27 +27,34 @@
 // milliseconds later, so the caller waits for one flush only; TakeSnapshotLater hands the whole
 // writing to that thread.
 //
-// Sections: where the history lives - results and records - the history - saving
+// The record format of a snapshot is in snapshot_record.h, the background writer in
+// history_writer.h; history.cpp is the store: writing, listing, reading back and pruning.
+//
+// Sections: where the history lives - results - the history - saving
 
 namespace mapedit {
+
+namespace detail {
+class THistoryWriter;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Where the history lives
 
 // $XDG_STATE_HOME/mapedit/history when XDG_STATE_HOME is an absolute path, otherwise
 // $HOME/.local/state/mapedit/history (or the user database's home when HOME is no absolute
-// path); nullopt with a message when there is no home at all. The values come in as arguments so
-// tests need no environment; DefaultHistoryFolder() reads the process's own.
+// path); a failure when there is no home at all. The values come in as arguments so tests need
+// no environment; DefaultHistoryFolder() reads the process's own.
+TResult<std::filesystem::path> HistoryFolderOf(const char* xdgStateHome, const char* home);
+TResult<std::filesystem::path> DefaultHistoryFolder();
+
+// The earlier forms (nullopt with the message), kept while app/ and the older tests use them.
 std::optional<std::filesystem::path> HistoryFolderFrom(const char* xdgStateHome, const char* home,
                                                        std::string& message);
 std::optional<std::filesystem::path> DefaultHistoryFolder(std::string& message);
 
 // ---------------------------------------------------------------------------------------------
-// Results and records
-
-enum class TSnapshotReason { Overwritten, Discarded, Autosave };
-// "overwritten", "discarded", "autosave".
-std::string_view SnapshotReasonName(TSnapshotReason reason);
+// Results
 
 // The outcome of writing to the history. A failure never stops the user's action: Message is one
 // line for standard error.
@@ -59,27 +67,6 @@ struct THistoryResult {
     static THistoryResult Failure(std::string message) {
         return {false, false, std::move(message)};
     }
-};
-
-// Which file of the pair was not there when the pair was kept.
-enum class TMissingFile { None, Inf, Nlr };
-
-// One snapshot as a listing shows it, in plain fields a JSON writer takes as they are.
-struct TSnapshotInfo {
-    // Given when the map is kept and never changed or given again while the history holds it:
-    // listings and restores name a map by it, whatever is kept or removed meanwhile.
-    std::uint64_t Id = 0;
-    std::int64_t TimeMs = 0; // milliseconds since 1970-01-01 UTC
-    std::string Time;        // the same as ISO 8601 in UTC: "2026-12-16T06:49:45.123Z"
-    std::string Reason;      // SnapshotReasonName
-    std::string Folder;      // the working folder's absolute path, as bytes ("" when unknown)
-    int Width = 0;           // 0 x 0 when the pair holds no valid size
-    int Height = 0;
-    int Objects = 0;        // cells whose code is not 0
-    std::string Missing;    // "Map0.inf" or "Map0.nlr" when that file was not there, else ""
-    std::string Unloadable; // why the editor cannot load the pair ("" when it can)
-    std::string Damaged;    // why the snapshot file cannot be read back ("" when it is whole)
-    std::string File;       // the snapshot's file name in the history folder
 };
 
 struct TSnapshotList {
@@ -96,12 +83,6 @@ struct TSnapshotContents {
     // The map, when the pair is one the editor can load (ParseMapPair); otherwise its message.
     TMapLoadResult Map;
 };
-
-// A file or folder name as one line of a terminal shows it safely: backslashes, control
-// characters (C0 and C1, so no escape code reaches the terminal) and bytes that are not UTF-8
-// are written as "\\" and "\xNN"; everything else stays as it is.
-std::string PrintableText(std::string_view text);
-bool IsUtf8(std::string_view text);
 
 // ---------------------------------------------------------------------------------------------
 // The history
@@ -161,7 +142,6 @@ public:
     }
 
 private:
-    class TWorker;
     THistoryResult Store(TSnapshotReason reason, const std::filesystem::path& workingFolder,
                          std::string_view inf, std::string_view nlr, TMissingFile missing,
                          std::chrono::system_clock::time_point now);
@@ -169,7 +149,7 @@ private:
     std::filesystem::path m_folder;
     TClock m_clock;
     TFileIo m_io;
-    std::unique_ptr<TWorker> m_worker;
+    std::unique_ptr<detail::THistoryWriter> m_worker;
 };
 
 // ---------------------------------------------------------------------------------------------

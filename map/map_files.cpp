@@ -10,7 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Sections: encoding - parsing - reading. Writing and recovering: map_save.cpp.
+// Sections: encoding - parsing - reading - the earlier forms. Writing and recovering:
+// map_save.cpp.
 
 namespace mapedit {
 
@@ -21,47 +22,6 @@ bool IsBlank(char c) {
 }
 
 } // namespace
-
-std::string FileErrorMessage(int error) {
-    switch (error) {
-    case ENOENT:
-        return "File not found";
-    case ENOTDIR:
-        return "Invalid filename";
-    case EMFILE:
-    case ENFILE:
-        return "Too many open files";
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return "File access denied";
-    case ENOSPC:
-    case EDQUOT:
-        return "Disk full";
-    default:
-        return "I/O error " + std::to_string(error);
-    }
-}
-
-ssize_t SystemWrite(int fd, const void* data, std::size_t size) {
-    return ::write(fd, data, size);
-}
-
-int SystemFsync(int fd) {
-    return ::fsync(fd);
-}
-
-int SystemRename(const char* from, const char* to, unsigned flags) {
-    return flags == 0 ? ::rename(from, to) : ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
-}
-
-int SystemUnlink(const char* path) {
-    return ::unlink(path);
-}
-
-TFileIo TFileIo::System() {
-    return {};
-}
 
 // ---------------------------------------------------------------------------------------------
 // Encoding
@@ -91,14 +51,13 @@ std::string EncodeMapNlr(int width, int height, const TMapGrid<std::uint16_t>& c
 
 namespace {
 
-// Reads one number by the text-file rules; false with the message when the token is no integer.
-bool ReadNumber(std::string_view text, std::size_t& pos, int& value, std::string& message) {
+// Reads one number by the text-file rules from `pos` on, which it advances.
+TResult<int> ReadNumber(std::string_view text, std::size_t& pos) {
     while (pos < text.size() && IsBlank(text[pos])) {
         ++pos;
     }
-    value = 0;
     if (pos >= text.size()) {
-        return true; // the file ended: the number reads as 0
+        return 0; // the file ended: the number reads as 0
     }
     const std::size_t start = pos;
     while (pos < text.size() && !IsBlank(text[pos])) {
@@ -125,11 +84,9 @@ bool ReadNumber(std::string_view text, std::size_t& pos, int& value, std::string
     }
     const long long signedValue = negative ? -magnitude : magnitude;
     if (!valid || signedValue > INT_MAX || signedValue < INT_MIN) {
-        message = "Invalid numeric input";
-        return false;
+        return Failure("Invalid numeric input");
     }
-    value = static_cast<int>(signedValue);
-    return true;
+    return static_cast<int>(signedValue);
 }
 
 // Skips the rest of the current line and its line break (LF, CR or CR LF).
@@ -147,25 +104,19 @@ void SkipLine(std::string_view text, std::size_t& pos) {
 
 } // namespace
 
-std::optional<TMapSize> ParseMapInf(std::string_view text, std::string& message) {
-    TMapSize size;
+TResult<TMapSize> DecodeMapInf(std::string_view text) {
     std::size_t pos = 0;
-    if (!ReadNumber(text, pos, size.Width, message)) {
-        return std::nullopt;
-    }
+    MAPEDIT_TRY(width, ReadNumber(text, pos));
     SkipLine(text, pos);
-    if (!ReadNumber(text, pos, size.Height, message)) {
-        return std::nullopt;
-    }
-    return size;
+    MAPEDIT_TRY(height, ReadNumber(text, pos));
+    return TMapSize{width, height};
 }
 
-std::optional<TMapSize> ParseMapSize(std::string_view inf, std::string& message) {
-    std::optional<TMapSize> size = ParseMapInf(inf, message);
-    if (size && (size->Width < 1 || size->Width > MaxMapWidth || size->Height < 1 ||
-                 size->Height > MaxMapHeight)) {
-        message = "Invalid map size";
-        return std::nullopt;
+TResult<TMapSize> DecodeMapSize(std::string_view inf) {
+    MAPEDIT_TRY(size, DecodeMapInf(inf));
+    if (size.Width < 1 || size.Width > MaxMapWidth || size.Height < 1 ||
+        size.Height > MaxMapHeight) {
+        return Failure("Invalid map size");
     }
     return size;
 }
@@ -173,12 +124,10 @@ std::optional<TMapSize> ParseMapSize(std::string_view inf, std::string& message)
 namespace {
 
 // The codes of a map of a checked size from the bytes of "Map0.nlr".
-TMapLoadResult DecodeMapNlr(const TMapSize& size, std::string_view nlr) {
-    TMapLoadResult result;
+TResult<TMapData> DecodeMapNlr(const TMapSize& size, std::string_view nlr) {
     const std::size_t cells = static_cast<std::size_t>(size.Width) * size.Height;
     if (nlr.size() < cells * 2) {
-        result.Message = "Read beyond end of file";
-        return result;
+        return Failure("Read beyond end of file");
     }
     TMapData map;
     map.Width = size.Width;
@@ -189,19 +138,14 @@ TMapLoadResult DecodeMapNlr(const TMapSize& size, std::string_view nlr) {
             static_cast<std::uint16_t>(static_cast<unsigned char>(nlr[2 * i]) |
                                        (static_cast<unsigned char>(nlr[2 * i + 1]) << 8));
     }
-    result.Map = std::move(map);
-    return result;
+    return map;
 }
 
 } // namespace
 
-TMapLoadResult ParseMapPair(std::string_view inf, std::string_view nlr) {
-    TMapLoadResult result;
-    const std::optional<TMapSize> size = ParseMapSize(inf, result.Message);
-    if (!size) {
-        return result;
-    }
-    return DecodeMapNlr(*size, nlr);
+TResult<TMapData> DecodeMapPair(std::string_view inf, std::string_view nlr) {
+    MAPEDIT_TRY(size, DecodeMapSize(inf));
+    return DecodeMapNlr(size, nlr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -214,47 +158,64 @@ constexpr std::size_t MaxInfBytes = 1 << 20;
 
 } // namespace
 
-TMapLoadResult ReadMapFiles(const std::filesystem::path& folder, const TFileIo& io) {
-    TMapLoadResult result;
-    if (detail::FolderGone(folder)) {
-        result.Message = "Invalid filename";
-        return result;
+TResult<TMapData> LoadMapPair(const std::filesystem::path& folder, const TFileIo& io) {
+    if (FolderGone(folder)) {
+        return Failure("Invalid filename");
     }
     // No save of another process runs while the pair is read; an interrupted one is finished
     // or undone first.
-    detail::TFolderLock lock;
-    if (!lock.Acquire(folder, false, result.Message)) {
-        return result;
+    TFolderLock lock(io);
+    MAPEDIT_TRY_VOID(lock.Acquire(folder, false));
+    if (detail::JournalPresent(folder)) {
+        MAPEDIT_TRY_VOID(lock.Acquire(folder, true));
+        MAPEDIT_TRY_VOID(detail::RecoverInterruptedSave(folder, io));
     }
-    if (detail::JournalPresent(folder) &&
-        (!lock.Acquire(folder, true, result.Message) ||
-         !detail::RecoverInterruptedSave(folder, io, result.Message))) {
-        return result;
-    }
-    std::filesystem::path infPath;
-    std::filesystem::path nlrPath;
-    if (!detail::ResolveTarget(folder / MapInfName, detail::TFollow::Read, infPath,
-                               result.Message) ||
-        !detail::ResolveTarget(folder / MapNlrName, detail::TFollow::Read, nlrPath,
-                               result.Message)) {
-        return result;
-    }
-    std::string inf;
-    if (!detail::ReadRegularFile(infPath, folder, MaxInfBytes, inf, result.Message)) {
-        return result;
-    }
+    MAPEDIT_TRY(infPath, ResolveTarget(folder / MapInfName, TFollow::Read));
+    MAPEDIT_TRY(nlrPath, ResolveTarget(folder / MapNlrName, TFollow::Read));
+    MAPEDIT_TRY(inf, ReadMapFile(infPath, folder, MaxInfBytes, io));
     // The size is checked before the codes are looked for, so a bad "Map0.inf" is reported
     // as such.
-    const std::optional<TMapSize> size = ParseMapSize(inf, result.Message);
+    MAPEDIT_TRY(size, DecodeMapSize(inf));
+    const std::size_t needed = static_cast<std::size_t>(size.Width) * size.Height * 2;
+    MAPEDIT_TRY(nlr, ReadMapFile(nlrPath, folder, needed, io));
+    return DecodeMapNlr(size, nlr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The earlier forms
+
+std::optional<TMapSize> ParseMapInf(std::string_view text, std::string& message) {
+    TResult<TMapSize> size = DecodeMapInf(text);
     if (!size) {
-        return result;
+        message = size.Error();
     }
-    std::string nlr;
-    const std::size_t needed = static_cast<std::size_t>(size->Width) * size->Height * 2;
-    if (!detail::ReadRegularFile(nlrPath, folder, needed, nlr, result.Message)) {
-        return result;
+    return std::move(size).TakeValue();
+}
+
+std::optional<TMapSize> ParseMapSize(std::string_view inf, std::string& message) {
+    TResult<TMapSize> size = DecodeMapSize(inf);
+    if (!size) {
+        message = size.Error();
     }
-    return DecodeMapNlr(*size, nlr);
+    return std::move(size).TakeValue();
+}
+
+TMapLoadResult ParseMapPair(std::string_view inf, std::string_view nlr) {
+    return DecodeMapPair(inf, nlr);
+}
+
+TMapLoadResult ReadMapFiles(const std::filesystem::path& folder, const TFileIo& io) {
+    return LoadMapPair(folder, io);
+}
+
+TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int height,
+                             const TMapGrid<std::uint16_t>& codes, const TFileIo& io,
+                             const TBeforeReplace& beforeReplace) {
+    return SaveMapPair(folder, width, height, codes, io, beforeReplace);
+}
+
+TMapFileResult RecoverMapFiles(const std::filesystem::path& folder, const TFileIo& io) {
+    return RecoverMapPair(folder, io);
 }
 
 } // namespace mapedit

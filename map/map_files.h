@@ -1,4 +1,5 @@
 #pragma once
+#include "map/file_layer.h"
 #include "map/map_grid.h"
 
 #include <cstdint>
@@ -26,37 +27,6 @@ struct TMapData {
     }
 };
 
-// The outcome of reading or writing the pair; Message is the user's message, without the full
-// stop the error box adds.
-struct TMapFileResult {
-    bool Ok = true;
-    std::string Message;
-    static TMapFileResult Success() { return {}; }
-    static TMapFileResult Failure(std::string message) { return {false, std::move(message)}; }
-};
-
-struct TMapLoadResult {
-    std::optional<TMapData> Map;
-    std::string Message;
-};
-
-// The system calls a save (and the repair of an interrupted one) makes to change files, one
-// pointer each, so that tests can make any of them fail or end the process at that step.
-// Members left out of an initialiser are the system's.
-ssize_t SystemWrite(int fd, const void* data, std::size_t size);
-int SystemFsync(int fd);
-int SystemRename(const char* from, const char* to, unsigned flags);
-int SystemUnlink(const char* path);
-
-struct TFileIo {
-    ssize_t (*Write)(int fd, const void* data, std::size_t size) = &SystemWrite;
-    int (*Fsync)(int fd) = &SystemFsync;
-    // rename(2) with the flags of renameat2(2): 0, RENAME_NOREPLACE or RENAME_EXCHANGE.
-    int (*Rename)(const char* from, const char* to, unsigned flags) = &SystemRename;
-    int (*Unlink)(const char* path) = &SystemUnlink;
-    static TFileIo System();
-};
-
 // The two files' exact contents for a map of width x height taken from the grid.
 std::string EncodeMapInf(int width, int height);
 std::string EncodeMapNlr(int width, int height, const TMapGrid<std::uint16_t>& codes);
@@ -69,23 +39,23 @@ struct TMapSize {
     int Width = 0;
     int Height = 0;
 };
-std::optional<TMapSize> ParseMapInf(std::string_view text, std::string& message);
+TResult<TMapSize> DecodeMapInf(std::string_view text);
 
 // Checks a size read from "Map0.inf": fails with "Invalid map size" outside 1..128 x 1..80.
-std::optional<TMapSize> ParseMapSize(std::string_view inf, std::string& message);
+TResult<TMapSize> DecodeMapSize(std::string_view inf);
 
 // Checks a size and decodes the codes of a pair already read into memory. Fails with "Invalid
 // map size" outside 1..128 x 1..80 and "Read beyond end of file" for too few bytes; extra bytes
 // are ignored.
-TMapLoadResult ParseMapPair(std::string_view inf, std::string_view nlr);
+TResult<TMapData> DecodeMapPair(std::string_view inf, std::string_view nlr);
 
 // Reads the pair from `folder` without touching any editor state. An interrupted save found
-// there is finished or undone first (see RecoverMapFiles); where that is impossible (a
+// there is finished or undone first (see RecoverMapPair); where that is impossible (a
 // read-only folder) the load is refused rather than read a mixed pair. Files that are not
 // regular files (FIFO, socket, device, folder) are refused at once, without blocking. `io` is
-// what that repair uses.
-TMapLoadResult ReadMapFiles(const std::filesystem::path& folder,
-                            const TFileIo& io = TFileIo::System());
+// what the reading and that repair use.
+TResult<TMapData> LoadMapPair(const std::filesystem::path& folder,
+                              const TFileIo& io = TFileIo::System());
 
 // Writes the pair into `folder`, all or nothing, whole after a crash at any instant: both
 // targets are checked first; the new contents go to temporary files beside the targets (a
@@ -103,20 +73,51 @@ struct TReplacedPair {
     std::optional<std::string> Nlr;
 };
 using TBeforeReplace = std::function<void(const TReplacedPair&)>;
+TResult<void> SaveMapPair(const std::filesystem::path& folder, int width, int height,
+                          const TMapGrid<std::uint16_t>& codes,
+                          const TFileIo& io = TFileIo::System(),
+                          const TBeforeReplace& beforeReplace = {});
+
+// Finishes or undoes a save in `folder` that was interrupted by a crash, and removes the
+// temporary files such a save left; the map pair is then one whole map, the old or the new.
+// Touches nothing else: no editor state, no file the editor did not create. Succeeds when there
+// was nothing to do. LoadMapPair and SaveMapPair do this themselves first; the editor calls it
+// once at start-up for its working folder.
+TResult<void> RecoverMapPair(const std::filesystem::path& folder,
+                             const TFileIo& io = TFileIo::System());
+
+// ---------------------------------------------------------------------------------------------
+// The earlier forms, kept while the editor (app/, editing/) and the older tests still use them:
+// the same functions with a result struct of plain fields or an out-parameter. Message is the
+// user's message, without the full stop the error box adds.
+
+struct TMapFileResult {
+    bool Ok = true;
+    std::string Message;
+    TMapFileResult() = default;
+    TMapFileResult(const TResult<void>& result) // implicit: the old form of the same result
+        : Ok(result.Ok()), Message(result.Ok() ? std::string() : result.Error()) {}
+};
+
+struct TMapLoadResult {
+    std::optional<TMapData> Map;
+    std::string Message;
+    TMapLoadResult() = default;
+    TMapLoadResult(TResult<TMapData> result) // implicit, as above
+        : Map(result.Ok() ? std::move(result).TakeValue() : std::nullopt),
+          Message(result.Ok() ? std::string() : result.Error()) {}
+};
+
+std::optional<TMapSize> ParseMapInf(std::string_view text, std::string& message);
+std::optional<TMapSize> ParseMapSize(std::string_view inf, std::string& message);
+TMapLoadResult ParseMapPair(std::string_view inf, std::string_view nlr);
+TMapLoadResult ReadMapFiles(const std::filesystem::path& folder,
+                            const TFileIo& io = TFileIo::System());
 TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int height,
                              const TMapGrid<std::uint16_t>& codes,
                              const TFileIo& io = TFileIo::System(),
                              const TBeforeReplace& beforeReplace = {});
-
-// Finishes or undoes a save in `folder` that was interrupted by a crash, and removes the
-// temporary files such a save left; the map pair is then one whole map, the old or the new.
-// Touches nothing else: no editor state, no file the editor did not create. Ok when there was
-// nothing to do. ReadMapFiles and WriteMapFiles do this themselves first; the editor calls it
-// once at start-up for its working folder.
 TMapFileResult RecoverMapFiles(const std::filesystem::path& folder,
                                const TFileIo& io = TFileIo::System());
-
-// The user's message for a failed file operation with this errno.
-std::string FileErrorMessage(int error);
 
 } // namespace mapedit

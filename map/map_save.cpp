@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -10,14 +9,14 @@
 #include <fcntl.h>
 #include <optional>
 #include <sstream>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
-// Sections: descriptors and folders - the lock - names and the journal - targets - committing
-// and recovering - writing
+// The save protocol and its recovery; the file primitives it stands on (reading, new files, the
+// lock, links) are the file layer's (map/file_layer.h).
+//
+// Sections: names and the journal - targets - committing and recovering - writing
 
 // How a save survives a crash. The new contents go to temporary files beside their targets
 // (".Map0.inf.mapedit-XXXXXX", ".Map0.nlr.mapedit-XXXXXX"), are flushed, and then a journal,
@@ -37,105 +36,6 @@
 namespace mapedit::detail {
 
 namespace fs = std::filesystem;
-
-// ---------------------------------------------------------------------------------------------
-// Descriptors and folders
-
-bool FolderGone(const fs::path& folder) {
-    struct stat info {};
-    return ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_nlink == 0;
-}
-
-std::string OpenErrorMessage(const fs::path& folder, int error) {
-    if (error == ENOENT && FolderGone(folder)) {
-        return "Invalid filename";
-    }
-    return FileErrorMessage(error);
-}
-
-namespace {
-
-// The error a map file that is not a regular file gives: a folder as reading one would, any
-// other kind (FIFO, socket, device) as an invalid argument.
-int NotRegularError(mode_t mode) {
-    return S_ISDIR(mode) ? EISDIR : EINVAL;
-}
-
-} // namespace
-
-bool ReadRegularFile(const fs::path& path, const fs::path& folder, std::size_t limit,
-                     std::string& contents, std::string& message) {
-    // Look before opening: opening a FIFO waits for a writer, and opening a device may act.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        message = OpenErrorMessage(folder, errno);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        message = FileErrorMessage(NotRegularError(info.st_mode));
-        return false;
-    }
-    // Non-blocking all the same, in case the file was swapped after the look.
-    TFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.Get() < 0) {
-        message = OpenErrorMessage(folder, errno);
-        return false;
-    }
-    if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        message = FileErrorMessage(S_ISREG(info.st_mode) ? errno : NotRegularError(info.st_mode));
-        return false;
-    }
-    contents.clear();
-    char chunk[65536];
-    while (contents.size() < limit) {
-        const ssize_t got =
-            ::read(fd.Get(), chunk, std::min(sizeof chunk, limit - contents.size()));
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            message = FileErrorMessage(errno);
-            return false;
-        }
-        if (got == 0) {
-            break;
-        }
-        contents.append(chunk, static_cast<std::size_t>(got));
-    }
-    if (fd.Close() != 0) {
-        message = FileErrorMessage(errno);
-        return false;
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The lock
-
-bool TFolderLock::Acquire(const fs::path& folder, bool exclusive, std::string& message) {
-    if (!m_tried) {
-        m_tried = true;
-        m_fd.Reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    }
-    if (m_fd.Get() < 0) {
-        return true; // a folder that cannot be opened cannot be locked: go on unlocked
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (::flock(m_fd.Get(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno != EWOULDBLOCK) {
-            return true; // no locks on this file system
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            message = FileErrorMessage(EWOULDBLOCK);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Names and the journal
@@ -186,15 +86,6 @@ bool IsTempName(std::string_view name, std::string_view tag, bool untaggedToo) {
            IsTempNameOf(name, JournalBase, tag, untaggedToo);
 }
 
-std::uint64_t Checksum(std::string_view bytes) {
-    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
 // The map folder's tag: its device and inode, hashed, in the names of its save's temporaries. A
 // folder that others' levels link into may hold their temporaries too; a save clears only its
 // own. Empty when the folder cannot be looked at.
@@ -205,7 +96,7 @@ std::string FolderTag(const fs::path& folder) {
     }
     char text[TagLength + 1];
     std::snprintf(text, sizeof text, "%016" PRIx64,
-                  Checksum(std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino)));
+                  Fnv1a(std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino)));
     return text;
 }
 
@@ -353,80 +244,15 @@ bool JournalPresent(const fs::path& folder) {
 
 namespace {
 
-fs::path FolderOf(const fs::path& path) {
-    const fs::path parent = path.parent_path();
-    return parent.empty() ? fs::path(".") : parent;
-}
-
-} // namespace
-
-// The kernel's protected-symlinks rule, applied whatever the system's setting: a link in a
-// folder others may write is followed only when its owner is this user or the folder's owner.
-// And the superuser writes only through its own links, since the write bits and access() that
-// guard a target say nothing to it.
-bool MayFollow(const fs::path& link, uid_t linkOwner, TFollow follow) {
-    const uid_t user = ::geteuid();
-    if (linkOwner == user) {
-        return true;
-    }
-    if (follow == TFollow::Write && user == 0) {
-        return false;
-    }
-    struct stat folder {};
-    if (::stat(FolderOf(link).c_str(), &folder) != 0) {
-        return false;
-    }
-    return (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || linkOwner == folder.st_uid;
-}
-
-// Follows symbolic links from `path` to the file a plain open() would reach: the path itself,
-// or the end of its chain of links, which need not exist. A link MayFollow refuses is "File
-// access denied".
-bool ResolveTarget(const fs::path& path, TFollow follow, fs::path& target, std::string& message) {
-    fs::path current = path;
-    for (int hops = 0;; ++hops) {
-        struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0) {
-            if (errno == ENOENT) {
-                target = current;
-                return true;
-            }
-            message = OpenErrorMessage(FolderOf(current), errno);
-            return false;
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            target = current;
-            return true;
-        }
-        if (hops >= 40) {
-            message = FileErrorMessage(ELOOP);
-            return false;
-        }
-        if (!MayFollow(current, info.st_uid, follow)) {
-            message = FileErrorMessage(EACCES);
-            return false;
-        }
-        std::vector<char> text(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 2);
-        const ssize_t length = ::readlink(current.c_str(), text.data(), text.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= text.size()) {
-            message = FileErrorMessage(length < 0 ? errno : ENAMETOOLONG);
-            return false;
-        }
-        const fs::path link(std::string(text.data(), static_cast<std::size_t>(length)));
-        current = link.is_absolute() ? link : FolderOf(current) / link;
-    }
-}
-
-namespace {
-
 struct TTargets {
     fs::path Inf;
     fs::path Nlr;
 };
 
-bool ResolveTargets(const fs::path& folder, TTargets& targets, std::string& message) {
-    return ResolveTarget(folder / MapInfName, TFollow::Write, targets.Inf, message) &&
-           ResolveTarget(folder / MapNlrName, TFollow::Write, targets.Nlr, message);
+TResult<TTargets> ResolveTargets(const fs::path& folder) {
+    MAPEDIT_TRY(inf, ResolveTarget(folder / MapInfName, TFollow::Write));
+    MAPEDIT_TRY(nlr, ResolveTarget(folder / MapNlrName, TFollow::Write));
+    return TTargets{std::move(inf), std::move(nlr)};
 }
 
 // The distinct folders among these, each once.
@@ -450,24 +276,14 @@ std::vector<fs::path> DistinctFolders(const std::vector<fs::path>& folders) {
 // Makes the names in these folders durable: renames, new and removed files.
 void SyncFolders(const std::vector<fs::path>& folders, const TFileIo& io) {
     for (const fs::path& folder : folders) {
-        TFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (directory.Get() >= 0) {
-            io.Fsync(directory.Get());
-        }
+        SyncFolder(folder, false, io);
     }
 }
 
-bool Exists(const fs::path& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
 // Whether `path` is a regular file holding exactly the bytes the journal describes.
-bool Holds(const fs::path& path, const TJournalFile& file) {
-    std::string contents;
-    std::string ignored;
-    return ReadRegularFile(path, path.parent_path(), file.Size + 1, contents, ignored) &&
-           contents.size() == file.Size && Checksum(contents) == file.Sum;
+bool Holds(const fs::path& path, const TJournalFile& file, const TFileIo& io) {
+    const TResult<std::string> contents = ReadMapFile(path, path.parent_path(), file.Size + 1, io);
+    return contents && contents->size() == file.Size && Fnv1a(*contents) == file.Sum;
 }
 
 // Removes a regular file of the save's (the journal, a temporary); anything else under such a
@@ -554,7 +370,7 @@ void RemoveJournalAndTemps(const TCommit& commit, const TFileIo& io) {
 
 // The two renames. On failure the first is undone and everything removed, or, when it cannot
 // be undone, everything is left for a later recovery.
-bool CommitPair(const TCommit& commit, const TFileIo& io, std::string& message) {
+TResult<void> CommitPair(const TCommit& commit, const TFileIo& io) {
     std::optional<TInfMove> move;
     std::optional<std::pair<std::string, struct stat>> oldInf;
     if (!commit.InfInPlace) {
@@ -565,38 +381,37 @@ bool CommitPair(const TCommit& commit, const TFileIo& io, std::string& message) 
         if (exists && io.Rename(from, to, RENAME_EXCHANGE) == 0) {
             move = TInfMove::Exchanged;
         } else if (exists && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-            message = FileErrorMessage(errno);
+            const int error = errno;
             RemoveJournalAndTemps(commit, io);
-            return false;
+            return Failure(FileErrorMessage(error));
         } else {
             if (exists) {
                 // No exchange here: keep the old bytes to put back should the second rename fail.
-                std::string bytes;
-                std::string ignored;
-                if (ReadRegularFile(commit.InfTarget, commit.InfTarget.parent_path(), 1 << 20,
-                                    bytes, ignored)) {
-                    oldInf.emplace(std::move(bytes), info);
+                TResult<std::string> bytes =
+                    ReadMapFile(commit.InfTarget, commit.InfTarget.parent_path(), 1 << 20, io);
+                if (bytes) {
+                    oldInf.emplace(std::move(bytes).Value(), info);
                 }
             }
             if (io.Rename(from, to, 0) != 0) {
-                message = FileErrorMessage(errno);
+                const int error = errno;
                 RemoveJournalAndTemps(commit, io);
-                return false;
+                return Failure(FileErrorMessage(error));
             }
             move = exists ? TInfMove::Replaced : TInfMove::Created;
         }
     }
     if (io.Rename(commit.NlrTemp.c_str(), commit.NlrTarget.c_str(), 0) != 0) {
-        message = FileErrorMessage(errno);
+        const std::string message = FileErrorMessage(errno);
         if (UndoInf(commit, move, oldInf, io)) {
             RemoveJournalAndTemps(commit, io);
         }
-        return false;
+        return Failure(message);
     }
     // Durable renames first, then the journal goes, then the old "Map0.inf".
     SyncFolders(commit.Folders, io);
     RemoveJournalAndTemps(commit, io);
-    return true;
+    return {};
 }
 
 } // namespace
@@ -624,39 +439,29 @@ bool IsSavesFile(const fs::path& path, const TJournalFile& file) {
 
 } // namespace
 
-bool RecoverInterruptedSave(const fs::path& folder, const TFileIo& io, std::string& message) {
+TResult<void> RecoverInterruptedSave(const fs::path& folder, const TFileIo& io) {
     const fs::path journalPath = folder / JournalName;
     struct stat info {};
     if (::lstat(journalPath.c_str(), &info) != 0) {
         if (errno == ENOENT) {
-            return true;
+            return {};
         }
-        message = FileErrorMessage(errno);
-        return false;
+        return Failure(FileErrorMessage(errno));
     }
     // Only a journal this process may act on: a regular file of a trusted owner.
     if (!S_ISREG(info.st_mode) || !TrustedOwner(info.st_uid)) {
-        message = FileErrorMessage(EACCES);
-        return false;
+        return Failure(FileErrorMessage(EACCES));
     }
-    std::string text;
-    if (!ReadRegularFile(journalPath, folder, MaxJournalBytes, text, message)) {
-        return false;
-    }
+    MAPEDIT_TRY(text, ReadMapFile(journalPath, folder, MaxJournalBytes, io));
     const std::optional<TJournal> journal = ParseJournal(text, FolderTag(folder));
     if (!journal) {
-        message = FileErrorMessage(EIO);
-        return false;
+        return Failure(FileErrorMessage(EIO));
     }
-    TTargets targets;
-    if (!ResolveTargets(folder, targets, message)) {
-        return false;
-    }
+    MAPEDIT_TRY(targets, ResolveTargets(folder));
     // The links lead elsewhere than when the journal was written (or it was never this
     // folder's): nothing it names is touched, and it stays for the user to look at.
     if (!Describes(targets.Inf, journal->Inf) || !Describes(targets.Nlr, journal->Nlr)) {
-        message = FileErrorMessage(EIO);
-        return false;
+        return Failure(FileErrorMessage(EIO));
     }
     TCommit commit;
     commit.InfTarget = targets.Inf;
@@ -670,27 +475,26 @@ bool RecoverInterruptedSave(const fs::path& folder, const TFileIo& io, std::stri
     if (IsSavesFile(commit.NlrTarget, journal->Nlr)) {
         // The second rename was made: the pair is whole. What is left is cleared.
         RemoveJournalAndTemps(commit, io);
-        return true;
+        return {};
     }
     const bool nlrReady =
-        IsSavesFile(commit.NlrTemp, journal->Nlr) && Holds(commit.NlrTemp, journal->Nlr);
+        IsSavesFile(commit.NlrTemp, journal->Nlr) && Holds(commit.NlrTemp, journal->Nlr, io);
     const bool infInPlace =
-        IsSavesFile(commit.InfTarget, journal->Inf) && Holds(commit.InfTarget, journal->Inf);
+        IsSavesFile(commit.InfTarget, journal->Inf) && Holds(commit.InfTarget, journal->Inf, io);
     const bool infReady =
-        IsSavesFile(commit.InfTemp, journal->Inf) && Holds(commit.InfTemp, journal->Inf);
+        IsSavesFile(commit.InfTemp, journal->Inf) && Holds(commit.InfTemp, journal->Inf, io);
     if (nlrReady && (infInPlace || infReady)) {
         commit.InfInPlace = infInPlace;
-        return CommitPair(commit, io, message);
+        return CommitPair(commit, io);
     }
     // The new pair cannot be finished: back to the old one. Only the save's own "Map0.inf" is
     // ever moved out of the way.
     if (IsSavesFile(commit.InfTarget, journal->Inf) &&
         !UndoInf(commit, std::nullopt, std::nullopt, io)) {
-        message = FileErrorMessage(EIO);
-        return false;
+        return Failure(FileErrorMessage(EIO));
     }
     RemoveJournalAndTemps(commit, io);
-    return true;
+    return {};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -698,94 +502,61 @@ bool RecoverInterruptedSave(const fs::path& folder, const TFileIo& io, std::stri
 
 namespace {
 
-// A temporary file beside its target that removes itself unless it was handed on.
+// A temporary file of the save beside its target, named for the save's own (see IsTempName),
+// removed unless it was handed on: the file layer's new file with the save's messages.
 class TTempFile {
 public:
-    explicit TTempFile(const TFileIo& io) : m_io(io) {}
-    TTempFile(const TTempFile&) = delete;
-    TTempFile& operator=(const TTempFile&) = delete;
-    ~TTempFile() {
-        m_fd.Close();
-        if (!m_path.empty()) {
-            m_io.Unlink(m_path.c_str());
-        }
-    }
+    explicit TTempFile(const TFileIo& io) : m_file(io) {}
 
-    bool Create(const fs::path& folder, std::string_view base, std::string_view tag,
-                std::string& message) {
-        std::string pattern = (folder / (TempPrefix(base, tag) + "XXXXXX")).string();
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0) {
-            message = OpenErrorMessage(folder, errno);
-            return false;
+    TResult<void> Create(const fs::path& folder, std::string_view base, std::string_view tag) {
+        const int error = m_file.Create(AT_FDCWD, (folder / TempPrefix(base, tag)).string(),
+                                        TempRandomLength, {}, 0600);
+        if (error != 0) {
+            return Failure(m_file.Name().empty() ? OpenErrorMessage(folder, error)
+                                                 : FileErrorMessage(error));
         }
-        m_fd.Reset(fd);
-        m_path = pattern;
-        struct stat info {};
-        if (::fstat(fd, &info) != 0) {
-            message = FileErrorMessage(errno);
-            return false;
-        }
-        m_inode = info.st_ino;
-        return true;
+        return {};
     }
 
     // Writes the bytes, gives the file its owner and mode, flushes and closes it.
-    bool Write(std::string_view bytes, const struct stat* owner, mode_t mode,
-               std::string& message) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t wrote = m_io.Write(m_fd.Get(), bytes.data() + done, bytes.size() - done);
-            if (wrote < 0 && errno == EINTR) {
-                continue;
-            }
-            if (wrote < 0) {
-                message = FileErrorMessage(errno);
-                return false;
-            }
-            if (wrote == 0) {
-                message = "Disk full";
-                return false;
-            }
-            done += static_cast<std::size_t>(wrote);
+    TResult<void> Write(std::string_view bytes, const struct stat* owner, mode_t mode) {
+        if (const int error = m_file.Write(bytes); error != 0) {
+            return Failure(FileErrorMessage(error));
         }
+        const int fd = m_file.Fd();
         if (owner && (owner->st_uid != ::geteuid() || owner->st_gid != ::getegid())) {
             // The owner and group where the process may (root), else the group where it may.
-            if (::fchown(m_fd.Get(), owner->st_uid, owner->st_gid) != 0) {
+            if (::fchown(fd, owner->st_uid, owner->st_gid) != 0) {
                 [[maybe_unused]] const int ignored =
-                    ::fchown(m_fd.Get(), static_cast<uid_t>(-1), owner->st_gid);
+                    ::fchown(fd, static_cast<uid_t>(-1), owner->st_gid);
             }
         }
-        if (::fchmod(m_fd.Get(), mode) != 0 || m_io.Fsync(m_fd.Get()) != 0) {
-            message = FileErrorMessage(errno);
-            return false;
+        if (::fchmod(fd, mode) != 0) {
+            return Failure(FileErrorMessage(errno));
         }
-        if (m_fd.Close() != 0) {
-            message = FileErrorMessage(errno);
-            return false;
+        if (const int error = m_file.Sync(); error != 0) {
+            return Failure(FileErrorMessage(error));
         }
-        return true;
+        if (const int error = m_file.Close(); error != 0) {
+            return Failure(FileErrorMessage(error));
+        }
+        return {};
     }
 
     // Renames the file; it stays this object's to remove under its new name.
-    bool Rename(const fs::path& target, unsigned flags, std::string& message) {
-        if (m_io.Rename(m_path.c_str(), target.c_str(), flags) != 0) {
-            message = FileErrorMessage(errno);
-            return false;
+    TResult<void> Rename(const fs::path& target, unsigned flags) {
+        if (const int error = m_file.Rename(target.string(), flags); error != 0) {
+            return Failure(FileErrorMessage(error));
         }
-        m_path = target.string();
-        return true;
+        return {};
     }
 
-    const std::string& Path() const { return m_path; }
-    ino_t Inode() const { return m_inode; }
-    void Release() { m_path.clear(); }
+    const std::string& Path() const { return m_file.Name(); }
+    ino_t Inode() const { return m_file.Inode(); }
+    void Release() { m_file.Keep(); }
 
 private:
-    const TFileIo& m_io;
-    TFd m_fd;
-    std::string m_path;
-    ino_t m_inode = 0;
+    TNewFile m_file;
 };
 
 // The mode a replaced file keeps (its permission bits only: never setuid, setgid or sticky),
@@ -813,33 +584,28 @@ bool Unchangeable(const fs::path& path) {
 // A target that is write-protected, not a regular file, or unchangeable refuses the save before
 // anything is written. The write bits are looked at as well as access(), so a read-only pair is
 // respected by root too.
-bool CheckTarget(const fs::path& path, struct stat& info, bool& exists, std::string& message) {
-    exists = false;
+TResult<std::optional<struct stat>> CheckTarget(const fs::path& path) {
+    struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT) {
-            return true;
+            return std::optional<struct stat>();
         }
-        message = OpenErrorMessage(path.parent_path(), errno);
-        return false;
+        return Failure(OpenErrorMessage(path.parent_path(), errno));
     }
-    exists = true;
     if (!S_ISREG(info.st_mode)) {
-        message = FileErrorMessage(NotRegularError(info.st_mode));
-        return false;
+        return Failure(NotRegularMessage(info.st_mode));
     }
     if ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0 || Unchangeable(path)) {
-        message = FileErrorMessage(EACCES);
-        return false;
+        return Failure(FileErrorMessage(EACCES));
     }
-    return true;
+    return std::optional<struct stat>(info);
 }
 
 bool PutBack(const fs::path& target, const std::string& bytes, const struct stat& info,
              const TFileIo& io) {
     TTempFile temp(io);
-    std::string ignored;
-    if (!temp.Create(FolderOf(target), MapInfName, FolderTag(FolderOf(target)), ignored) ||
-        !temp.Write(bytes, &info, TargetMode(&info), ignored) || !temp.Rename(target, 0, ignored)) {
+    if (!temp.Create(FolderOf(target), MapInfName, FolderTag(FolderOf(target))).Ok() ||
+        !temp.Write(bytes, &info, TargetMode(&info)).Ok() || !temp.Rename(target, 0).Ok()) {
         return false;
     }
     temp.Release();
@@ -856,12 +622,10 @@ void RemoveLeftovers(const fs::path& folder, const TFileIo& io) {
     if (tag.empty()) {
         return;
     }
-    TTargets targets;
-    std::string ignored;
     std::vector<fs::path> folders{folder};
-    if (ResolveTargets(folder, targets, ignored)) {
-        folders.push_back(FolderOf(targets.Inf));
-        folders.push_back(FolderOf(targets.Nlr));
+    if (const TResult<TTargets> targets = ResolveTargets(folder)) {
+        folders.push_back(FolderOf(targets->Inf));
+        folders.push_back(FolderOf(targets->Nlr));
     }
     const std::vector<fs::path> distinct = DistinctFolders(folders);
     for (const fs::path& each : distinct) {
@@ -896,32 +660,26 @@ namespace mapedit {
 
 using namespace detail;
 
-TMapFileResult RecoverMapFiles(const std::filesystem::path& folder, const TFileIo& io) {
+TResult<void> RecoverMapPair(const std::filesystem::path& folder, const TFileIo& io) {
     if (FolderGone(folder)) {
-        return TMapFileResult::Success(); // nothing there to recover
+        return {}; // nothing there to recover
     }
-    std::string message;
-    TFolderLock lock;
-    if (!lock.Acquire(folder, true, message) || !RecoverInterruptedSave(folder, io, message)) {
-        return TMapFileResult::Failure(message);
-    }
+    TFolderLock lock(io);
+    MAPEDIT_TRY_VOID(lock.Acquire(folder, true));
+    MAPEDIT_TRY_VOID(RecoverInterruptedSave(folder, io));
     RemoveLeftovers(folder, io);
-    return TMapFileResult::Success();
+    return {};
 }
 
 namespace {
 
 // What a save is about to replace, read after the lock and the recovery, for the history.
-TReplacedPair ReadReplaced(const TTargets& targets, bool infExists, bool nlrExists) {
+TReplacedPair ReadReplaced(const TTargets& targets, bool infExists, bool nlrExists,
+                           const TFileIo& io) {
     constexpr std::size_t MaxKeptBytes = 1u << 20;
     TReplacedPair pair;
-    const auto read = [](const fs::path& target) -> std::optional<std::string> {
-        std::string bytes;
-        std::string ignored;
-        if (!ReadRegularFile(target, FolderOf(target), MaxKeptBytes, bytes, ignored)) {
-            return std::nullopt;
-        }
-        return bytes;
+    const auto read = [&io](const fs::path& target) {
+        return ReadMapFile(target, FolderOf(target), MaxKeptBytes, io).TakeValue();
     };
     if (infExists) {
         pair.Inf = read(targets.Inf);
@@ -936,7 +694,7 @@ TJournalFile JournalFileOf(const TTempFile& temp, const fs::path& target, std::s
     TJournalFile file;
     file.Temp = fs::path(temp.Path()).filename().string();
     file.Size = bytes.size();
-    file.Sum = Checksum(bytes);
+    file.Sum = Fnv1a(bytes);
     struct stat folder {};
     if (::stat(FolderOf(target).c_str(), &folder) == 0) {
         file.FolderDev = folder.st_dev;
@@ -949,42 +707,35 @@ TJournalFile JournalFileOf(const TTempFile& temp, const fs::path& target, std::s
 
 } // namespace
 
-TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int height,
-                             const TMapGrid<std::uint16_t>& codes, const TFileIo& io,
-                             const TBeforeReplace& beforeReplace) {
+TResult<void> SaveMapPair(const std::filesystem::path& folder, int width, int height,
+                          const TMapGrid<std::uint16_t>& codes, const TFileIo& io,
+                          const TBeforeReplace& beforeReplace) {
     if (FolderGone(folder)) {
-        return TMapFileResult::Failure("Invalid filename");
+        return Failure("Invalid filename");
     }
-    std::string message;
-    TFolderLock lock;
-    if (!lock.Acquire(folder, true, message) || !RecoverInterruptedSave(folder, io, message)) {
-        return TMapFileResult::Failure(message);
-    }
+    TFolderLock lock(io);
+    MAPEDIT_TRY_VOID(lock.Acquire(folder, true));
+    MAPEDIT_TRY_VOID(RecoverInterruptedSave(folder, io));
     RemoveLeftovers(folder, io);
 
-    TTargets targets;
-    if (!ResolveTargets(folder, targets, message)) {
-        return TMapFileResult::Failure(message);
-    }
+    MAPEDIT_TRY(targets, ResolveTargets(folder));
     const fs::path infFolder = FolderOf(targets.Inf);
     const fs::path nlrFolder = FolderOf(targets.Nlr);
-    struct stat infInfo {};
-    struct stat nlrInfo {};
-    bool infExists = false;
-    bool nlrExists = false;
-    if (!CheckTarget(targets.Inf, infInfo, infExists, message) ||
-        !CheckTarget(targets.Nlr, nlrInfo, nlrExists, message)) {
-        return TMapFileResult::Failure(message);
-    }
+    MAPEDIT_TRY(infInfo, CheckTarget(targets.Inf));
+    MAPEDIT_TRY(nlrInfo, CheckTarget(targets.Nlr));
+    const bool infExists = infInfo.has_value();
+    const bool nlrExists = nlrInfo.has_value();
+    const struct stat* infOwner = infExists ? &*infInfo : nullptr;
+    const struct stat* nlrOwner = nlrExists ? &*nlrInfo : nullptr;
     // A folder that lets files be made but not removed or renamed (append-only) would keep the
     // temporaries: refuse before making any.
     for (const fs::path& each : {folder, infFolder, nlrFolder}) {
         if (Unchangeable(each)) {
-            return TMapFileResult::Failure(FileErrorMessage(EPERM));
+            return Failure(FileErrorMessage(EPERM));
         }
     }
     if (beforeReplace) {
-        beforeReplace(ReadReplaced(targets, infExists, nlrExists));
+        beforeReplace(ReadReplaced(targets, infExists, nlrExists, io));
     }
 
     const std::string tag = FolderTag(folder);
@@ -992,14 +743,10 @@ TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int
     const std::string nlr = EncodeMapNlr(width, height, codes);
     TTempFile infTemp(io);
     TTempFile nlrTemp(io);
-    if (!infTemp.Create(infFolder, MapInfName, tag, message) ||
-        !infTemp.Write(inf, infExists ? &infInfo : nullptr,
-                       TargetMode(infExists ? &infInfo : nullptr), message) ||
-        !nlrTemp.Create(nlrFolder, MapNlrName, tag, message) ||
-        !nlrTemp.Write(nlr, nlrExists ? &nlrInfo : nullptr,
-                       TargetMode(nlrExists ? &nlrInfo : nullptr), message)) {
-        return TMapFileResult::Failure(message);
-    }
+    MAPEDIT_TRY_VOID(infTemp.Create(infFolder, MapInfName, tag));
+    MAPEDIT_TRY_VOID(infTemp.Write(inf, infOwner, TargetMode(infOwner)));
+    MAPEDIT_TRY_VOID(nlrTemp.Create(nlrFolder, MapNlrName, tag));
+    MAPEDIT_TRY_VOID(nlrTemp.Write(nlr, nlrOwner, TargetMode(nlrOwner)));
 
     // The journal: written whole under a temporary name, flushed, then put in place.
     TJournal journal;
@@ -1008,21 +755,17 @@ TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int
     journal.OldInf = infExists;
     const fs::path journalPath = folder / JournalName;
     TTempFile journalTemp(io);
-    if (!journalTemp.Create(folder, JournalBase, tag, message) ||
-        !journalTemp.Write(EncodeJournal(journal), nullptr, 0644, message)) {
-        return TMapFileResult::Failure(message);
-    }
+    MAPEDIT_TRY_VOID(journalTemp.Create(folder, JournalBase, tag));
+    MAPEDIT_TRY_VOID(journalTemp.Write(EncodeJournal(journal), nullptr, 0644));
     if (io.Rename(journalTemp.Path().c_str(), journalPath.c_str(), RENAME_NOREPLACE) != 0) {
         // Without RENAME_NOREPLACE (some file systems) a plain rename, as long as no journal is
         // there, which the lock and the recovery above ensure.
         const int error = errno;
         const bool unsupported = error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
         if (!unsupported || Exists(journalPath)) {
-            return TMapFileResult::Failure(FileErrorMessage(unsupported ? EEXIST : error));
+            return Failure(FileErrorMessage(unsupported ? EEXIST : error));
         }
-        if (!journalTemp.Rename(journalPath, 0, message)) {
-            return TMapFileResult::Failure(message);
-        }
+        MAPEDIT_TRY_VOID(journalTemp.Rename(journalPath, 0));
     }
     journalTemp.Release();
 
@@ -1038,10 +781,7 @@ TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int
     SyncFolders(commit.Folders, io);
     infTemp.Release();
     nlrTemp.Release();
-    if (!CommitPair(commit, io, message)) {
-        return TMapFileResult::Failure(message);
-    }
-    return TMapFileResult::Success();
+    return CommitPair(commit, io);
 }
 
 } // namespace mapedit

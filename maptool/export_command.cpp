@@ -22,15 +22,15 @@ bool Exists(const std::filesystem::path& file) {
 }
 
 int Export(const TExportArgs& args, const TToolOptions& options) {
-    const TMapLoadResult pair = ReadPair(options.Dir);
-    if (!pair.Map) {
-        return Fail(pair.Message);
+    const TResult<TMapData> pair = ReadPair(options.Dir);
+    if (!pair) {
+        return Fail(pair.Error());
     }
     const std::filesystem::path image = TilesImagePath(args.Out);
-    const TTiledText map =
-        EncodeTiledMap(*pair.Map, *TiledFormatOf(args.Out), image.filename().string());
-    if (!map.Text) {
-        return Fail("cannot export: " + map.Message);
+    const TResult<std::string> map =
+        EncodeTiledMap(*pair, *TiledFormatOf(args.Out), image.filename().string());
+    if (!map) {
+        return Fail("cannot export: " + map.Error());
     }
     if (!args.Force && Exists(args.Out)) {
         return Fail(args.Out.string() + " already exists; --force replaces it");
@@ -41,21 +41,20 @@ int Export(const TExportArgs& args, const TToolOptions& options) {
     }
     // The tileset picture is the same for every export: one left by an earlier export stays,
     // anything else there is only replaced when asked to.
-    std::string message;
     const std::optional<std::string> existing =
-        Exists(image) ? ReadRegularFile(image, 1u << 20, message) : std::optional<std::string>();
+        Exists(image) ? ReadRegularFile(image, 1u << 20).TakeValue() : std::nullopt;
     if (!existing || *existing != *tiles) {
         if (!args.Force && Exists(image)) {
             return Fail(image.string() + " already exists and differs; --force replaces it");
         }
         const TExchangeResult written = WriteWholeFile(image, *tiles, true);
-        if (!written.Ok) {
-            return Fail("cannot write " + written.Message);
+        if (!written) {
+            return Fail("cannot write " + written.Error());
         }
     }
-    const TExchangeResult written = WriteWholeFile(args.Out, *map.Text, args.Force);
-    if (!written.Ok) {
-        return Fail("cannot write " + written.Message +
+    const TExchangeResult written = WriteWholeFile(args.Out, *map, args.Force);
+    if (!written) {
+        return Fail("cannot write " + written.Error() +
                     (Exists(args.Out) && !args.Force ? "; --force replaces it" : ""));
     }
     return 0;

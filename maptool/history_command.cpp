@@ -103,12 +103,11 @@ std::string LocalTime(std::int64_t timeMs) {
 }
 
 std::optional<std::filesystem::path> HistoryFolderOrFail(int& status) {
-    std::string message;
-    std::optional<std::filesystem::path> folder = DefaultHistoryFolder(message);
+    TResult<std::filesystem::path> folder = DefaultHistoryFolder();
     if (!folder) {
-        status = Fail("no history: " + message);
+        status = Fail("no history: " + folder.Error());
     }
-    return folder;
+    return std::move(folder).TakeValue();
 }
 
 TCommand AddHistoryCommand(CLI::App& app, const TToolOptions& options) {

@@ -28,12 +28,12 @@ TCommand AddImportCommand(CLI::App& app, const TToolOptions& options) {
             },
             "", "TILED"));
     return {sub, [args, &options] {
-                const TTiledImport imported = ReadTiledMap(args->In);
-                if (!imported.Map) {
-                    return Fail(imported.Message);
+                const TResult<TMapData> imported = ReadTiledMap(args->In);
+                if (!imported) {
+                    return Fail(imported.Error());
                 }
-                const TMapFileResult written = WritePair(options.Dir, *imported.Map);
-                return written.Ok ? 0 : Fail(written.Message);
+                const TResult<void> written = WritePair(options.Dir, *imported);
+                return written ? 0 : Fail(written.Error());
             }};
 }
 

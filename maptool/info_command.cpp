@@ -22,11 +22,11 @@ TCommand AddInfoCommand(CLI::App& app, const TToolOptions& options) {
         app.add_subcommand("info", "list the map's size, objects, unknown codes and notes");
     sub->add_flag("--json", args->Json, "print the same as JSON");
     return {sub, [args, &options] {
-                const TMapLoadResult pair = ReadPair(options.Dir);
-                if (!pair.Map) {
-                    return Fail(pair.Message);
+                const TResult<TMapData> pair = ReadPair(options.Dir);
+                if (!pair) {
+                    return Fail(pair.Error());
                 }
-                const TMapReport report = ReportMap(*pair.Map);
+                const TMapReport report = ReportMap(*pair);
                 std::cout << (args->Json ? FormatReportJson(report) : FormatReportText(report));
                 std::cout.flush();
                 return std::cout ? 0 : Fail("cannot write to standard output");

@@ -10,15 +10,15 @@
 
 namespace mapedit::maptool {
 
-TMapLoadResult ReadPair(const std::filesystem::path& dir) {
-    TMapLoadResult result = ReadMapFiles(dir);
-    if (!result.Map) {
-        result.Message = "cannot read the map in " + FolderName(dir) + ": " + result.Message;
+TResult<TMapData> ReadPair(const std::filesystem::path& dir) {
+    TResult<TMapData> result = LoadMapPair(dir);
+    if (!result) {
+        return Failure("cannot read the map in " + FolderName(dir) + ": " + result.Error());
     }
     return result;
 }
 
-TMapFileResult WritePair(const std::filesystem::path& dir, const TMapData& map) {
+TResult<void> WritePair(const std::filesystem::path& dir, const TMapData& map) {
     assert(map.Width >= 1 && map.Width <= MaxMapWidth && map.Height >= 1 &&
            map.Height <= MaxMapHeight && "map size outside the grid");
     // The grid is 20 KB: keep it off the stack.
@@ -30,22 +30,21 @@ TMapFileResult WritePair(const std::filesystem::path& dir, const TMapData& map) 
     }
     // The pair it replaces goes into the history first; a history that cannot be written is
     // one line on standard error and the write goes ahead.
-    TMapFileResult result;
-    std::string message;
-    if (const std::optional<std::filesystem::path> folder = DefaultHistoryFolder(message)) {
+    TResult<void> result;
+    if (const TResult<std::filesystem::path> folder = DefaultHistoryFolder()) {
         THistory history(*folder);
         const THistorySaveResult saved =
             SaveMapWithHistory(dir, map.Width, map.Height, *codes, history);
         if (!saved.History.Ok) {
             std::cerr << "maptool: " << saved.History.Message << '\n';
         }
-        result = saved.Save;
+        result = saved.Save.Ok ? TResult<void>() : Failure(saved.Save.Message);
     } else {
-        std::cerr << "maptool: the replaced map is not kept: " << message << '\n';
-        result = WriteMapFiles(dir, map.Width, map.Height, *codes);
+        std::cerr << "maptool: the replaced map is not kept: " << folder.Error() << '\n';
+        result = SaveMapPair(dir, map.Width, map.Height, *codes);
     }
-    if (!result.Ok) {
-        result.Message = "cannot write the map in " + FolderName(dir) + ": " + result.Message;
+    if (!result) {
+        return Failure("cannot write the map in " + FolderName(dir) + ": " + result.Error());
     }
     return result;
 }

@@ -5,13 +5,13 @@
 
 namespace mapedit::maptool {
 
-// Reads the pair in `dir` with the editor's own reader; on failure Message names the folder.
-TMapLoadResult ReadPair(const std::filesystem::path& dir);
+// Reads the pair in `dir` with the editor's own reader; a failure names the folder.
+TResult<TMapData> ReadPair(const std::filesystem::path& dir);
 
 // Replaces the pair in `dir` with the editor's own all-or-nothing save, after keeping the pair
 // it replaces in the history ("overwritten") when that differs. Every command that writes the
 // pair goes through here. A history that cannot be written is one line on standard error and
-// the write goes ahead. On failure Message names the folder and the pair is as it was.
-TMapFileResult WritePair(const std::filesystem::path& dir, const TMapData& map);
+// the write goes ahead. A failure names the folder, and the pair is as it was.
+TResult<void> WritePair(const std::filesystem::path& dir, const TMapData& map);
 
 } // namespace mapedit::maptool

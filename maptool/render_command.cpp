@@ -35,17 +35,16 @@ TCommand AddRenderCommand(CLI::App& app, const TToolOptions& options) {
         ->check(CLI::Range(MinRenderScale, MaxRenderScale))
         ->option_text("N");
     return {sub, [args, &options] {
-                const TMapLoadResult pair = ReadPair(options.Dir);
-                if (!pair.Map) {
-                    return Fail(pair.Message);
+                const TResult<TMapData> pair = ReadPair(options.Dir);
+                if (!pair) {
+                    return Fail(pair.Error());
                 }
-                const std::optional<std::string> png =
-                    RenderMapPng(*pair.Map, args->Grid, args->Scale);
+                const std::optional<std::string> png = RenderMapPng(*pair, args->Grid, args->Scale);
                 if (!png) {
                     return Fail("out of memory drawing the map");
                 }
                 const TExchangeResult written = WriteWholeFile(args->Out, *png, true);
-                return written.Ok ? 0 : Fail("cannot write " + written.Message);
+                return written ? 0 : Fail("cannot write " + written.Error());
             }};
 }
 

@@ -60,9 +60,9 @@ TCommand AddRestoreCommand(CLI::App& app, const TToolOptions& options) {
                                 (info.Missing.empty() ? snapshot.Map.Message
                                                       : info.Missing + " was missing"));
                 }
-                const TMapFileResult written = WritePair(options.Dir, *snapshot.Map.Map);
-                if (!written.Ok) {
-                    return Fail(written.Message);
+                const TResult<void> written = WritePair(options.Dir, *snapshot.Map.Map);
+                if (!written) {
+                    return Fail(written.Error());
                 }
                 std::cout << "restored map " << args->Id << " (" << info.Reason << " "
                           << LocalTime(info.TimeMs) << ", " << info.Width << "x" << info.Height

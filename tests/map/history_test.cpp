@@ -1,5 +1,7 @@
 #include "map/history.h"
 
+#include "tests/map/failing_seam.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -632,6 +634,52 @@ TEST_F(HistoryTest, HistoryThatCannotBeWrittenNeverStopsTheSave) {
         EXPECT_FALSE(saved.History.Ok);
         EXPECT_EQ(ReadBytes(Work / "Map0.nlr"), EncodeMapNlr(32, 20, MapWithCodes(32, 20, 2)));
         EXPECT_FALSE(history.RemoveAutosave(Work).Stored);
+    }
+}
+
+// Every call the history makes to the file system failing in turn, while a snapshot is written
+// beside an older one: it is kept whole or not at all (then with a message), no temporary file
+// stays but where its own removal failed, and the next snapshot is kept.
+TEST_F(HistoryTest, AFailureAtAnyStepKeepsTheSnapshotWholeOrNotAtAll) {
+    using testing::TFailingSeam;
+    const std::filesystem::path folder = Root / "state" / "history";
+    const auto takeSecond = [&](int failAt) {
+        std::filesystem::remove_all(folder);
+        EXPECT_TRUE(
+            MakeHistory()
+                .TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, MapWithCodes(32, 20, 1))
+                .Stored);
+        TFailingSeam::Reset(failAt);
+        THistory history = MakeHistory(TFailingSeam::Io());
+        const THistoryResult result =
+            history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, MapWithCodes(32, 20, 2));
+        history.Flush();
+        return result;
+    };
+    ASSERT_TRUE(takeSecond(-1).Stored);
+    const int calls = TFailingSeam::Calls;
+    ASSERT_GT(calls, 5);
+    for (int step = 0; step < calls; ++step) {
+        SCOPED_TRACE("call " + std::to_string(step) + " fails");
+        const THistoryResult result = takeSecond(step);
+        const bool removalFailed = TFailingSeam::FailedCall("unlink");
+        TFailingSeam::Reset(-1);
+        EXPECT_TRUE(result.Ok || !result.Message.empty());
+        THistory history = MakeHistory();
+        const TSnapshotList list = history.List();
+        ASSERT_TRUE(list.Ok) << list.Message;
+        EXPECT_EQ(list.Snapshots.size(), result.Stored ? 2u : 1u);
+        for (const TSnapshotInfo& info : list.Snapshots) {
+            EXPECT_EQ(info.Damaged, "") << info.File;
+        }
+        if (!removalFailed) {
+            for (const std::string& file : FilesIn(folder)) {
+                EXPECT_FALSE(file.starts_with(".tmp-")) << file;
+            }
+        }
+        EXPECT_TRUE(
+            history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, MapWithCodes(32, 20, 3))
+                .Stored);
     }
 }
 
