@@ -64,14 +64,14 @@ void TForm1::SpeedButton8Click() {
 
 void TForm1::NewMap(int width, int height) {
     Regions.DropSelection();
-    if (Document.NewMap(width, height).KeptInHistory) {
+    if (Document.NewMap(width, height)->KeptInHistory) {
         Notify({KeptInHistoryNotice("")});
     }
 }
 
 void TForm1::SpeedButton5Click() {
-    if (const TCommandResult saved = Document.Save(); !saved.Ok) {
-        ShowError(saved.Message);
+    if (const TCommandResult saved = Document.Save(); !saved) {
+        ShowError(saved.Error());
     } else {
         Notify({SavedNotice()});
     }
@@ -98,8 +98,8 @@ void TForm1::GreetAtStart(bool levelBeside, bool firstStart) {
     std::vector<std::string> lines = Notices().Text();
     // Only a pair that loads is offered; a broken one says why when it is loaded.
     if (levelBeside) {
-        if (const TMapLoadResult level = ReadMapFiles(Document.MapFolder()); level.Map) {
-            lines.push_back(LevelBesideNotice(level.Map->Width, level.Map->Height));
+        if (const TResult<TMapData> level = LoadMapPair(Document.MapFolder())) {
+            lines.push_back(LevelBesideNotice(level->Width, level->Height));
         }
     }
     if (firstStart) {
@@ -118,12 +118,12 @@ void TForm1::SpeedButton4Click() {
 
 bool TForm1::LoadMap() {
     const TCommandResult loaded = Document.Load();
-    if (!loaded.Ok) {
-        ShowError(loaded.Message);
+    if (!loaded) {
+        ShowError(loaded.Error());
         return false;
     }
     Regions.DropSelection();
-    if (loaded.KeptInHistory) {
+    if (loaded->KeptInHistory) {
         // Shown after the load's own notice: the map thrown away matters more.
         m_keptNoticePending = true;
     }

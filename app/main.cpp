@@ -60,10 +60,11 @@ int main(int argc, char** argv) {
     InstallStopHandlers();
     // While the pictures are still being decoded.
     platform->ShowBlack();
-    std::string message;
-    std::optional<std::filesystem::path> historyFolder = DefaultHistoryFolder(message);
-    if (!historyFolder) {
-        std::fprintf(stderr, "mapedit: no history of maps is kept: %s\n", message.c_str());
+    std::optional<std::filesystem::path> historyFolder;
+    if (TResult<std::filesystem::path> folder = DefaultHistoryFolder()) {
+        historyFolder = std::move(folder).Value();
+    } else {
+        std::fprintf(stderr, "mapedit: no history of maps is kept: %s\n", folder.Error().c_str());
     }
     // The first start for this user: there is no state folder yet. It is made now (private, as
     // the history inside it will be), so the notice of the first start shows once.

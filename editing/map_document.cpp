@@ -185,7 +185,7 @@ int TMapDocument::MsUntilAutosave(std::uint64_t now) const {
 // Commands
 
 TCommandResult TMapDocument::NewMap(int width, int height) {
-    TCommandResult result;
+    TCommandDone result;
     result.KeptInHistory = KeepDiscardedMap();
     TWholeMap before = TUndoTarget(m_map, m_cursor).CaptureMap();
     m_cursor->Reset();
@@ -195,7 +195,6 @@ TCommandResult TMapDocument::NewMap(int width, int height) {
 }
 
 TCommandResult TMapDocument::Save() {
-    TMapFileResult result;
     if (m_history) {
         // The pair on disk goes into the history first; a history that cannot be written is
         // told on standard error and the save goes ahead.
@@ -204,12 +203,11 @@ TCommandResult TMapDocument::Save() {
         if (!saved.History.Ok) {
             Warn(saved.History.Message);
         }
-        result = saved.Save;
+        if (!saved.Save.Ok) {
+            return Failure(saved.Save.Message);
+        }
     } else {
-        result = WriteMapFiles(m_mapFolder, m_map.MapWidth, m_map.MapHeight, m_map.ScrMap());
-    }
-    if (!result.Ok) {
-        return {false, result.Message};
+        MAPEDIT_TRY_VOID(SaveMapPair(m_mapFolder, m_map.MapWidth, m_map.MapHeight, m_map.ScrMap()));
     }
     m_undoLog.MarkSaved();
     m_unsavedSince.reset();
@@ -218,16 +216,12 @@ TCommandResult TMapDocument::Save() {
             Warn(removed.Message);
         }
     }
-    return {};
+    return TCommandDone{};
 }
 
 TCommandResult TMapDocument::Load() {
     // Both files are read and checked before the map is touched: a failed load keeps the work.
-    const TMapLoadResult result = ReadMapFiles(m_mapFolder);
-    if (!result.Map) {
-        return {false, result.Message};
-    }
-    const TMapData& loaded = *result.Map;
+    MAPEDIT_TRY(loaded, LoadMapPair(m_mapFolder));
     // Two grids of the whole 128 x 80: off the stack.
     const auto map = std::make_unique<TMapSnapshot>();
     map->Width = loaded.Width;
@@ -237,7 +231,7 @@ TCommandResult TMapDocument::Load() {
             map->Codes(c, r) = loaded.Code(c, r);
         }
     }
-    TCommandResult kept;
+    TCommandDone kept;
     kept.KeptInHistory = KeepDiscardedMap();
     TWholeMap before = TUndoTarget(m_map, m_cursor).CaptureMap();
     ReplaceMap(*map);

@@ -5,6 +5,7 @@
 #include "editing/undo_log.h"
 #include "map/history.h"
 #include "map/map_files.h"
+#include "map/result.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -18,13 +19,13 @@
 
 namespace mapedit {
 
-// What a command did, for the form to show: nothing on success, the message of a failure.
-struct TCommandResult {
-    bool Ok = true;
-    std::string Message;
+// What a command did besides succeeding, for the form to show.
+struct TCommandDone {
     // The map the command threw away had unsaved work and was handed to the history.
     bool KeptInHistory = false;
 };
+// A command's result: what it did, or the message of its failure.
+using TCommandResult = TResult<TCommandDone>;
 
 // The map being edited as a document: the map state, the undo log, the history, the autosave,
 // whether there are unsaved changes, and the new, load and save commands. It never calls the
