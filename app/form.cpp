@@ -353,8 +353,7 @@ void TForm1::FormMouseMove(int x, int y) {
         if (const std::optional<TCell> cell = EditableCellAt(x, y)) {
             m_mouseRect->Corner = *cell;
             if (m_mouseRect->Select) {
-                Regions.Select({m_mouseRect->Anchor.Column, m_mouseRect->Anchor.Row},
-                               {cell->Column, cell->Row});
+                Regions.Select(m_mouseRect->Anchor, *cell);
             }
         }
     }
@@ -381,7 +380,7 @@ void TForm1::DXDrawMouseDown(TMouseButton button, bool shift, bool ctrl, int x, 
     if (cell && (select || rectangle)) {
         m_mouseRect = TMouseRect{button, select, *cell, *cell};
         if (select) {
-            Regions.Select({cell->Column, cell->Row}, {cell->Column, cell->Row});
+            Regions.Select(*cell, *cell);
         }
     } else if (button == TMouseButton::Left && m_mode == TFormMode::Editing && y < MapViewHeight) {
         ClickMapView(x, y);
@@ -410,13 +409,11 @@ void TForm1::DXDrawMouseUp(TMouseButton, int, int) {
     // A rectangle is filled or erased where the pointer last was over the map.
     if (const std::optional<TMouseRect> drag = std::exchange(m_mouseRect, std::nullopt);
         drag && !drag->Select) {
-        const TCellPos a{drag->Anchor.Column, drag->Anchor.Row};
-        const TCellPos b{drag->Corner.Column, drag->Corner.Row};
         if (drag->Button == TMouseButton::Left) {
             if (const std::optional<std::uint16_t> code = ChosenCode()) {
-                Regions.FillRectangle(a, b, *code);
+                Regions.FillRectangle(drag->Anchor, drag->Corner, *code);
             }
-        } else if (Regions.EraseRectangle(a, b) > 0) {
+        } else if (Regions.EraseRectangle(drag->Anchor, drag->Corner) > 0) {
             Beep();
         }
     }
@@ -523,7 +520,7 @@ void TForm1::AdvanceScene() {
     }
     if (const TCell after{PositionCur->PosX, PositionCur->PosY}; after != before) {
         if (shift) {
-            Regions.ExtendSelection({before.Column, before.Row}, {after.Column, after.Row});
+            Regions.ExtendSelection(before, after);
         } else {
             Regions.DropSelection();
         }

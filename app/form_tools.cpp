@@ -38,8 +38,7 @@ void TForm1::StrokeTo(TCell cell) {
     }
     const TObjectKind* kind = FindObjectKindByText(PositionCur->Paste);
     bool erased = false;
-    for (const TCellPos& each :
-         LineCells({last.Column, last.Row}, {cell.Column, cell.Row}, Map.MapWidth, Map.MapHeight)) {
+    for (const TCellPos& each : LineCells(last, cell, Map.MapWidth, Map.MapHeight)) {
         if (m_mouseStroke->Button == TMouseButton::Right) {
             erased = Map.EraseObject(each.Column, each.Row) || erased;
         } else if (kind) {
@@ -67,7 +66,7 @@ void TForm1::PickAt(TCell cell) {
 
 void TForm1::FillAround(TCell cell) {
     if (const std::optional<std::uint16_t> code = ChosenCode()) {
-        Regions.FillAround({cell.Column, cell.Row}, *code);
+        Regions.FillAround(cell, *code);
     }
 }
 
@@ -135,10 +134,8 @@ void TForm1::UpdateEditOverlay() {
             selection = TEditOverlay::TFrame{*cells, TRegionFrameKind::Selection};
         }
         if (m_mouseRect && !m_mouseRect->Select) {
-            if (const std::optional<TCellRect> cells =
-                    RectFromCorners({m_mouseRect->Anchor.Column, m_mouseRect->Anchor.Row},
-                                    {m_mouseRect->Corner.Column, m_mouseRect->Corner.Row},
-                                    Map.MapWidth, Map.MapHeight)) {
+            if (const std::optional<TCellRect> cells = RectFromCorners(
+                    m_mouseRect->Anchor, m_mouseRect->Corner, Map.MapWidth, Map.MapHeight)) {
                 dragged = TEditOverlay::TFrame{*cells, m_mouseRect->Button == TMouseButton::Left
                                                            ? TRegionFrameKind::Fill
                                                            : TRegionFrameKind::Erase};

@@ -15,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -72,11 +71,8 @@ int main(int argc, char** argv) {
     const bool firstStart =
         historyFolder && !std::filesystem::exists(historyFolder->parent_path(), ignored);
     if (firstStart) {
-        std::filesystem::path partial;
-        for (const std::filesystem::path& part : historyFolder->parent_path()) {
-            partial /= part;
-            ::mkdir(partial.c_str(), 0700); // an existing one stays as it is
-        }
+        // Should it fail, the history says why when it is first written.
+        static_cast<void>(MakePrivateFolder(historyFolder->parent_path()));
     }
     try {
         const TPictureSet& pictures = *decoding.get();

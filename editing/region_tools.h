@@ -1,4 +1,5 @@
 #pragma once
+#include "map/map_geometry.h"
 #include "map/map_grid.h"
 
 #include <cstdint>
@@ -19,13 +20,9 @@ namespace mapedit {
 // ---------------------------------------------------------------------------------------------
 // Cells and the map
 
-// A cell by column and row, counted from 1 like the map's grid; a cell outside the map is
-// allowed where a function says so (a pointer beyond a small map).
-struct TCellPos {
-    int Column = 0;
-    int Row = 0;
-    friend bool operator==(const TCellPos&, const TCellPos&) = default;
-};
+// A cell by column and row, counted from 1 like the map's grid (the geometry's TCell); a cell
+// outside the map is allowed where a function says so (a pointer beyond a small map).
+using TCellPos = TCell;
 
 // The codes of the map being edited and its size, as the map state holds them.
 struct TCodeGrid {

@@ -149,29 +149,6 @@ std::string ReadSnapshotFile(int folderFd, const TName& name, const TFileIo& io,
     return DecodeSnapshot(*bytes, info, inf, nlr);
 }
 
-// Makes the history folder and its parents, the new ones private to the user.
-TResult<void> MakeFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    if (std::filesystem::is_directory(folder, error)) {
-        return {};
-    }
-    const auto failure = [&](int number) {
-        return Failure("cannot make the history folder " + PrintableText(folder.string()) + ": " +
-                       SystemError(number));
-    };
-    std::filesystem::path partial;
-    for (const std::filesystem::path& part : folder) {
-        partial /= part;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            return failure(errno);
-        }
-    }
-    if (!std::filesystem::is_directory(folder, error)) {
-        return failure(ENOTDIR);
-    }
-    return {};
-}
-
 // Why the history folder was not opened: the message, and the error number when it could not be
 // opened at all (ENOENT: there is none; 0 when it is refused as it is).
 struct TFolderFault {
@@ -277,6 +254,28 @@ private:
 };
 
 } // namespace
+
+TResult<void> MakePrivateFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) {
+        return {};
+    }
+    const auto failure = [&](int number) {
+        return Failure("cannot make the history folder " + PrintableText(folder.string()) + ": " +
+                       SystemError(number));
+    };
+    std::filesystem::path partial;
+    for (const std::filesystem::path& part : folder) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+            return failure(errno);
+        }
+    }
+    if (!std::filesystem::is_directory(folder, error)) {
+        return failure(ENOTDIR);
+    }
+    return {};
+}
 
 // ---------------------------------------------------------------------------------------------
 // The history
@@ -399,7 +398,7 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
     // Runs on the caller's thread or the worker's: it keeps no state of its own, and two writers
     // (threads or editors) never take the same id.
     try {
-        if (TResult<void> made = MakeFolder(m_folder); !made) {
+        if (TResult<void> made = MakePrivateFolder(m_folder); !made) {
             return THistoryResult::Failure(made.Error());
         }
         TResult<TFd, TFolderFault> opened = OpenPrivateFolder(m_folder, m_io);

@@ -47,6 +47,8 @@ class THistoryWriter;
 // no environment; DefaultHistoryFolder() reads the process's own.
 TResult<std::filesystem::path> HistoryFolderOf(const char* xdgStateHome, const char* home);
 TResult<std::filesystem::path> DefaultHistoryFolder();
+// Makes `folder` and its parents, the new ones private to the user (mode 0700).
+TResult<void> MakePrivateFolder(const std::filesystem::path& folder);
 
 // The earlier forms (nullopt with the message), kept while app/ and the older tests use them.
 std::optional<std::filesystem::path> HistoryFolderFrom(const char* xdgStateHome, const char* home,
