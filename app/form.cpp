@@ -342,8 +342,17 @@ void TForm1::ShowHelpCard() {
 void TForm1::CloseHelpCard() {
     m_helpCard.Hide();
     m_mode = TFormMode::Editing;
+    ReturnKeysToMap();
+    // Any key closes the card: a Z or an X that did waits until it is let go.
+    m_editingKeysHeldOver = true;
     DXTimer.SetEnabled(true);
     Present();
+}
+
+void TForm1::ReturnKeysToMap() {
+    // A key tapped while the menu, a box or the card had the keyboard was theirs (the Space that
+    // closed a box): the next tick must not take it for a tap meant for the map.
+    m_platform.ForgetKeyTaps();
 }
 
 void TForm1::FormMouseMove(int x, int y) {

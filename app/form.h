@@ -232,6 +232,8 @@ private:
     // F1 while editing: the help card, until any key or click.
     void ShowHelpCard();
     void CloseHelpCard();
+    // The map has the keyboard again after the menu, a box or the help card.
+    void ReturnKeysToMap();
     void Present();
     // Renders the menu buttons' captions, once.
     void PrepareCaptions();

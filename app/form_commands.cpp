@@ -40,6 +40,7 @@ void TForm1::SpeedButton1Click() {
     m_hotButton = -1;
     m_pressedButton = -1;
     m_platform.SetHandPointer(false);
+    ReturnKeysToMap();
     DXTimer.SetEnabled(true);
     m_platform.ShowCursor(false);
     Present();
@@ -150,6 +151,9 @@ void TForm1::CloseErrorBox() {
     m_errorBox.Hide();
     if (m_mode == TFormMode::ErrorBox) {
         m_mode = m_modeUnderBox;
+    }
+    if (m_mode == TFormMode::Editing) {
+        ReturnKeysToMap();
     }
     // The pointer may have moved while the box had it: the button lit is the one under it now.
     const bool onPanel = m_mode == TFormMode::Menu && m_pointerX >= 0 && m_pointerX < ScreenWidth &&

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <deque>
+#include <utility>
 #include <vector>
 
 namespace mapedit {
@@ -14,6 +15,8 @@ class TFakePlatform final : public IPlatform {
 public:
     std::uint64_t Now = 0;
     TInputStates Held = 0;
+    // Keys pressed and let go since the last poll: the next poll counts them as held.
+    TInputStates Tapped = 0;
     bool Ready = true;
     std::deque<TEvent> Events;
 
@@ -35,7 +38,8 @@ public:
         return true;
     }
     bool SurfaceReady() override { return Ready; }
-    TInputStates PollInputStates() override { return Held; }
+    TInputStates PollInputStates() override { return Held | std::exchange(Tapped, 0); }
+    void ForgetKeyTaps() override { Tapped = 0; }
     void Present(const std::uint16_t*) override { ++Presents; }
     int ShowCursor(bool show) override { return CursorCounter += show ? 1 : -1; }
     void SetHandPointer(bool hand) override { HandPointer = hand; }

@@ -72,6 +72,9 @@ public:
     // The states of the keyboard and game controller at this moment; nothing counts while the
     // window lacks input focus.
     virtual TInputStates PollInputStates() = 0;
+    // Drops the keys pressed and let go since the last poll, which the next poll would count as
+    // held: they went to the menu, a box or the help card, not to the map.
+    virtual void ForgetKeyTaps() = 0;
     // Shows the 1024 x 768 RGB565 frame, in step with the vertical blank.
     virtual void Present(const std::uint16_t* pixels) = 0;
     // One step of the system pointer's display counter: show raises it, hide lowers it; the

@@ -36,6 +36,7 @@ public:
     bool WaitEvent(TEvent& event, int timeoutMs) override;
     bool SurfaceReady() override;
     TInputStates PollInputStates() override;
+    void ForgetKeyTaps() override { m_tapped.Clear(); }
     void Present(const std::uint16_t* pixels) override;
     // Shows the window black, as a frame of black would: the first touch of the window's
     // memory by the editor and by the display server, slow on some systems, is then over

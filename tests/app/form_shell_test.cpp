@@ -544,6 +544,73 @@ TEST(ErrorBoxMenuTest, AFailedCommandLeavesTheMenuOpenBehindTheBox) {
     EXPECT_EQ(form.Screen().At(600, 40), ToRgb565(clBtnFace));
 }
 
+// A key that closed a box or the help card, or was pressed in the menu, was theirs: its tap (a
+// press shorter than a tick) neither places nor erases. Held on, it does as any held key does,
+// but for the key that closed the help card, which waits until it is let go.
+struct TKeysBackCase {
+    const char* Title;
+    TInputStates Key;
+    std::function<void(TEditorHarness&)> Away;  // the map loses the keyboard
+    std::function<void(TEditorHarness&)> Close; // with the key, and back to the map
+    bool HoldWaits; // the key, still held, waits until it is let go
+};
+
+void PrintTo(const TKeysBackCase& c, std::ostream* os) {
+    *os << c.Title;
+}
+
+class KeysBackTest : public ::testing::TestWithParam<TKeysBackCase> {};
+
+TEST_P(KeysBackTest, TheKeyThatClosedSomethingLeavesTheMapAlone) {
+    const TKeysBackCase& c = GetParam();
+    TEditorHarness editor;
+    editor.Cursor().Paste = "1";
+    editor.Hold(Place);
+    editor.Tick();
+    if (c.Key == Place) {
+        editor.Hold(StateBit(isRight)); // an empty cell to place in
+        editor.Tick();
+    }
+    const TCells before = Occupied(editor);
+
+    editor.Platform.Tapped = c.Key;
+    c.Away(editor);
+    c.Close(editor);
+    editor.Tick();
+    EXPECT_EQ(Occupied(editor), before) << "tapped";
+
+    EXPECT_EQ(editor.Platform.Beeps, 0);
+
+    c.Away(editor);
+    c.Close(editor);
+    editor.Hold(c.Key, 3);
+    if (c.HoldWaits) {
+        EXPECT_EQ(Occupied(editor), before) << "held over";
+        editor.Tick();
+        editor.Hold(c.Key);
+    }
+    EXPECT_NE(Occupied(editor), before) << "held, the key acts";
+}
+
+const TKeysBackCase KeysBackCases[] = {
+    {"SpaceClosesABoxOverTheMap", Place, [](TEditorHarness& e) { e.F().ShowError("Disk full"); },
+     [](TEditorHarness& e) { e.Key(TKey::Space); }, false},
+    {"EnterClosesTheMenusBoxThenContinue", Erase,
+     [](TEditorHarness& e) {
+         e.Key(TKey::Escape);
+         e.ClickMenu(4); // no map files to load
+     },
+     [](TEditorHarness& e) {
+         e.Key(TKey::Enter);
+         e.ClickMenu(1);
+     },
+     false},
+    {"AKeyClosesTheHelpCard", Place, [](TEditorHarness& e) { e.Key(TKey::Help); },
+     [](TEditorHarness& e) { e.Key(TKey::Other); }, true},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, KeysBackTest, ::testing::ValuesIn(KeysBackCases),
+                         [](const auto& info) { return std::string(info.param.Title); });
+
 // A tick that fails shows its error box over the last whole frame, not over the half-drawn one;
 // the box closes back to editing, and the next tick draws again.
 TEST(ErrorBoxTickTest, AFailedTickShowsTheBoxOverTheLastFrame) {
