@@ -552,7 +552,7 @@ struct TKeysBackCase {
     TInputStates Key;
     std::function<void(TEditorHarness&)> Away;  // the map loses the keyboard
     std::function<void(TEditorHarness&)> Close; // with the key, and back to the map
-    bool HoldWaits; // the key, still held, waits until it is let go
+    bool HoldWaits;                             // the key, still held, waits until it is let go
 };
 
 void PrintTo(const TKeysBackCase& c, std::ostream* os) {
