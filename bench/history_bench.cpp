@@ -57,21 +57,23 @@ void SnapshotFullMap(benchmark::State& state, TSnapshotReason reason, const TFil
     std::uint16_t step = 0;
     const auto take = [&] {
         codes(64, 40) = ++step;
-        return history.TakeSnapshot(reason, folder.Path / "work", MaxMapWidth, MaxMapHeight, codes);
+        return history.TakeSnapshot(reason, folder.Path / "work",
+                                    {MaxMapWidth, MaxMapHeight, codes});
     };
     TFileIo quick = TFileIo::System();
     quick.Fsync = [](int) { return 0; };
     THistory filler(folder.Path / "history", THistory::SystemClock, quick);
     for (int i = 0; i < THistory::MaxSnapshots; ++i) {
         codes(64, 40) = ++step;
-        filler.TakeSnapshot(TSnapshotReason::Discarded, folder.Path / "work", MaxMapWidth,
-                            MaxMapHeight, codes);
+        static_cast<void>(filler.TakeSnapshot(TSnapshotReason::Discarded, folder.Path / "work",
+                                              {MaxMapWidth, MaxMapHeight, codes}));
     }
     ::sync(); // the filler's bytes go out before the timing starts
     for (auto _ : state) {
         const THistoryResult result = take();
-        if (!result.Stored) {
-            state.SkipWithError(("no snapshot: " + result.Message).c_str());
+        if (!result.Ok() || !result->Stored) {
+            state.SkipWithError(result.Ok() ? "nothing new to keep"
+                                            : ("no snapshot: " + result.Error()).c_str());
             break;
         }
     }
@@ -119,9 +121,9 @@ void BM_SnapshotFullMapHandedOver(benchmark::State& state) {
     for (auto _ : state) {
         codes(64, 40) = ++step;
         const THistoryResult result = history.TakeSnapshotLater(
-            TSnapshotReason::Discarded, folder.Path / "work", MaxMapWidth, MaxMapHeight, codes);
-        if (!result.Ok) {
-            state.SkipWithError(result.Message.c_str());
+            TSnapshotReason::Discarded, folder.Path / "work", {MaxMapWidth, MaxMapHeight, codes});
+        if (!result.Ok()) {
+            state.SkipWithError(result.Error().c_str());
             break;
         }
         state.PauseTiming();

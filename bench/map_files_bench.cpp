@@ -23,12 +23,12 @@ constexpr std::size_t FullMapSprites = static_cast<std::size_t>(MaxMapWidth) * M
 
 // Writes the full pair into the editor's folder; false (with the benchmark skipped) on failure.
 bool PrepareFullPair(benchmark::State& state, TEditorHarness& editor) {
-    const TMapFileResult written =
-        WriteMapFiles(editor.Folder, MaxMapWidth, MaxMapHeight, FullMapCodes());
-    if (!written.Ok) {
-        state.SkipWithError(("cannot write the map pair: " + written.Message).c_str());
+    const TResult<void> written =
+        SaveMapPair(editor.Folder, {MaxMapWidth, MaxMapHeight, FullMapCodes()});
+    if (!written.Ok()) {
+        state.SkipWithError(("cannot write the map pair: " + written.Error()).c_str());
     }
-    return written.Ok;
+    return written.Ok();
 }
 
 bool Loaded(const TEditorHarness& editor, std::size_t spritesBefore) {
@@ -94,12 +94,12 @@ void BM_ReadMapFiles(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        TMapLoadResult result = ReadMapFiles(editor.Folder);
-        if (!result.Map) {
-            state.SkipWithError(("cannot read the map pair: " + result.Message).c_str());
+        TResult<TMapData> result = LoadMapPair(editor.Folder);
+        if (!result.Ok()) {
+            state.SkipWithError(("cannot read the map pair: " + result.Error()).c_str());
             break;
         }
-        benchmark::DoNotOptimize(result.Map->Codes.data());
+        benchmark::DoNotOptimize(result->Codes.data());
     }
 }
 BENCHMARK(BM_ReadMapFiles)
@@ -154,15 +154,15 @@ void SaveFullMapOverPair(benchmark::State& state, const std::filesystem::path& p
     const TFileIo io = WithoutFlush();
     const TMapGrid<std::uint16_t>& codes = editor.Map().ScrMap();
     // The first save makes the pair, so that every timed one replaces it.
-    if (!WriteMapFiles(folder.Path, MaxMapWidth, MaxMapHeight, codes, io).Ok) {
+    if (!SaveMapPair(folder.Path, {MaxMapWidth, MaxMapHeight, codes}, io).Ok()) {
         state.SkipWithError("cannot write the map pair");
         return;
     }
     for (auto _ : state) {
-        const TMapFileResult result =
-            WriteMapFiles(folder.Path, MaxMapWidth, MaxMapHeight, codes, io);
-        if (!result.Ok) {
-            state.SkipWithError(("cannot write the map pair: " + result.Message).c_str());
+        const TResult<void> result =
+            SaveMapPair(folder.Path, {MaxMapWidth, MaxMapHeight, codes}, io);
+        if (!result.Ok()) {
+            state.SkipWithError(("cannot write the map pair: " + result.Error()).c_str());
             break;
         }
     }
@@ -194,10 +194,10 @@ void BM_SaveFullMapFlushed(benchmark::State& state) {
     TEditorHarness editor;
     FillFullMap(editor.F());
     for (auto _ : state) {
-        const TMapFileResult result =
-            WriteMapFiles(editor.Folder, MaxMapWidth, MaxMapHeight, editor.Map().ScrMap());
-        if (!result.Ok) {
-            state.SkipWithError(("cannot write the map pair: " + result.Message).c_str());
+        const TResult<void> result =
+            SaveMapPair(editor.Folder, {MaxMapWidth, MaxMapHeight, editor.Map().ScrMap()});
+        if (!result.Ok()) {
+            state.SkipWithError(("cannot write the map pair: " + result.Error()).c_str());
             break;
         }
     }
@@ -212,7 +212,7 @@ BENCHMARK(BM_SaveFullMapFlushed)
 void BM_EncodeMapNlr(benchmark::State& state) {
     const TMapGrid<std::uint16_t> codes = FullMapCodes();
     for (auto _ : state) {
-        std::string bytes = EncodeMapNlr(MaxMapWidth, MaxMapHeight, codes);
+        std::string bytes = EncodeMapNlr({MaxMapWidth, MaxMapHeight, codes});
         benchmark::DoNotOptimize(bytes.data());
     }
 }

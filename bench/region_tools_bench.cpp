@@ -11,7 +11,7 @@ namespace {
 
 void BM_FloodFillEmptyFullMap(benchmark::State& state) {
     const TMapGrid<std::uint16_t> empty;
-    const TCodeGrid map{empty, MaxMapWidth, MaxMapHeight};
+    const TMapCodes map{MaxMapWidth, MaxMapHeight, empty};
     for (auto _ : state) {
         TRegionChanges changes = FloodFill(map, {64, 40}, 1);
         benchmark::DoNotOptimize(changes.data());
@@ -23,9 +23,9 @@ BENCHMARK(BM_FloodFillEmptyFullMap)->Unit(benchmark::kMicrosecond);
 void BM_PasteFullMapRegion(benchmark::State& state) {
     const TMapGrid<std::uint16_t> full = FullMapCodes();
     const TMapRegion region =
-        CopyRegion({full, MaxMapWidth, MaxMapHeight}, {1, 1}, {MaxMapWidth, MaxMapHeight});
+        CopyRegion({MaxMapWidth, MaxMapHeight, full}, {1, 1}, {MaxMapWidth, MaxMapHeight});
     const TMapGrid<std::uint16_t> empty;
-    const TCodeGrid map{empty, MaxMapWidth, MaxMapHeight};
+    const TMapCodes map{MaxMapWidth, MaxMapHeight, empty};
     for (auto _ : state) {
         TRegionChanges changes = PasteRegion(map, region, {1, 1});
         benchmark::DoNotOptimize(changes.data());
@@ -35,7 +35,7 @@ BENCHMARK(BM_PasteFullMapRegion)->Unit(benchmark::kMicrosecond);
 
 void BM_FillRectWholeEmptyMap(benchmark::State& state) {
     const TMapGrid<std::uint16_t> empty;
-    const TCodeGrid map{empty, MaxMapWidth, MaxMapHeight};
+    const TMapCodes map{MaxMapWidth, MaxMapHeight, empty};
     for (auto _ : state) {
         TRegionChanges changes = FillRect(map, {MaxMapWidth, MaxMapHeight}, {1, 1}, 1);
         benchmark::DoNotOptimize(changes.data());
@@ -45,7 +45,7 @@ BENCHMARK(BM_FillRectWholeEmptyMap)->Unit(benchmark::kMicrosecond);
 
 void BM_EraseRectWholeFullMap(benchmark::State& state) {
     const TMapGrid<std::uint16_t> full = FullMapCodes();
-    const TCodeGrid map{full, MaxMapWidth, MaxMapHeight};
+    const TMapCodes map{MaxMapWidth, MaxMapHeight, full};
     for (auto _ : state) {
         TRegionChanges changes = EraseRect(map, {1, 1}, {MaxMapWidth, MaxMapHeight});
         benchmark::DoNotOptimize(changes.data());
@@ -56,7 +56,7 @@ BENCHMARK(BM_EraseRectWholeFullMap)->Unit(benchmark::kMicrosecond);
 // A copy of the whole full map, what Ctrl+C keeps.
 void BM_CopyFullMapRegion(benchmark::State& state) {
     const TMapGrid<std::uint16_t> full = FullMapCodes();
-    const TCodeGrid map{full, MaxMapWidth, MaxMapHeight};
+    const TMapCodes map{MaxMapWidth, MaxMapHeight, full};
     for (auto _ : state) {
         TMapRegion region = CopyRegion(map, {1, 1}, {MaxMapWidth, MaxMapHeight});
         benchmark::DoNotOptimize(region.Codes.data());

@@ -65,10 +65,10 @@ int main(int argc, char** argv) {
     if (mode == "save") {
         for (unsigned i = 0;; ++i) {
             const bool small = i % 2 == 0;
-            const TMapFileResult result = small ? WriteMapFiles(folder, 32, 20, SmallCodes)
-                                                : WriteMapFiles(folder, 128, 80, LargeCodes);
-            if (!result.Ok) {
-                std::fprintf(stderr, "save failed: %s\n", result.Message.c_str());
+            const TResult<void> result = small ? SaveMapPair(folder, {32, 20, SmallCodes})
+                                               : SaveMapPair(folder, {128, 80, LargeCodes});
+            if (!result.Ok()) {
+                std::fprintf(stderr, "save failed: %s\n", result.Error().c_str());
                 return 1;
             }
         }
@@ -77,30 +77,30 @@ int main(int argc, char** argv) {
         const std::string inf = Bytes(folder / MapInfName);
         const std::string nlr = Bytes(folder / MapNlrName);
         const bool mixed =
-            (inf == EncodeMapInf(32, 20) && nlr != EncodeMapNlr(32, 20, SmallCodes)) ||
-            (inf == EncodeMapInf(128, 80) && nlr != EncodeMapNlr(128, 80, LargeCodes));
-        const TMapLoadResult loaded = ReadMapFiles(folder);
+            (inf == EncodeMapInf(32, 20) && nlr != EncodeMapNlr({32, 20, SmallCodes})) ||
+            (inf == EncodeMapInf(128, 80) && nlr != EncodeMapNlr({128, 80, LargeCodes}));
+        const TResult<TMapData> loaded = LoadMapPair(folder);
         std::string what;
-        if (!loaded.Map) {
-            what = loaded.Message == "File not found" && !fs::exists(folder / MapNlrName) &&
+        if (!loaded.Ok()) {
+            what = loaded.Error() == "File not found" && !fs::exists(folder / MapNlrName) &&
                            !fs::exists(folder / MapInfName)
                        ? "none"
-                       : "BAD:" + loaded.Message;
-        } else if (Is(*loaded.Map, 32, 20, SmallCodes)) {
+                       : "BAD:" + loaded.Error();
+        } else if (Is(*loaded, 32, 20, SmallCodes)) {
             what = "small";
-        } else if (Is(*loaded.Map, 128, 80, LargeCodes)) {
+        } else if (Is(*loaded, 128, 80, LargeCodes)) {
             what = "large";
         } else {
-            what = "BAD:" + std::to_string(loaded.Map->Width) + "x" +
-                   std::to_string(loaded.Map->Height) + "-scrambled";
+            what = "BAD:" + std::to_string(loaded->Width) + "x" + std::to_string(loaded->Height) +
+                   "-scrambled";
         }
         std::printf("%s %s\n", mixed ? "mixed" : "whole", what.c_str());
         return 0;
     }
     if (mode == "final") {
-        const TMapFileResult result = WriteMapFiles(folder, 32, 20, SmallCodes);
-        if (!result.Ok) {
-            std::printf("save failed: %s\n", result.Message.c_str());
+        const TResult<void> result = SaveMapPair(folder, {32, 20, SmallCodes});
+        if (!result.Ok()) {
+            std::printf("save failed: %s\n", result.Error().c_str());
             return 1;
         }
         for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {

@@ -79,7 +79,8 @@ TMapDocument::TMapDocument(TSpriteEngine& engine, const TPictureList& dxImage,
 }
 
 void TMapDocument::RecoverInterruptedSave() {
-    RecoverMapFiles(m_mapFolder);
+    // Should it fail, the next load or save, which repair first too, says why.
+    static_cast<void>(RecoverMapPair(m_mapFolder));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -135,11 +136,11 @@ bool TMapDocument::KeepDiscardedMap() {
         return false;
     }
     const THistoryResult result = m_history->TakeSnapshotLater(
-        TSnapshotReason::Discarded, m_mapFolder, m_map.MapWidth, m_map.MapHeight, m_map.ScrMap());
-    if (!result.Ok) {
-        Warn(result.Message);
+        TSnapshotReason::Discarded, m_mapFolder, {m_map.MapWidth, m_map.MapHeight, m_map.ScrMap()});
+    if (!result.Ok()) {
+        Warn(result.Error());
     }
-    return result.Ok && result.Stored;
+    return result.Ok() && result->Stored;
 }
 
 void TMapDocument::FlushHistory() {
@@ -167,9 +168,9 @@ void TMapDocument::CheckAutosave(std::uint64_t now) {
     }
     m_unsavedSince = now;
     const THistoryResult result = m_history->TakeSnapshotLater(
-        TSnapshotReason::Autosave, m_mapFolder, m_map.MapWidth, m_map.MapHeight, m_map.ScrMap());
-    if (!result.Ok) {
-        Warn(result.Message);
+        TSnapshotReason::Autosave, m_mapFolder, {m_map.MapWidth, m_map.MapHeight, m_map.ScrMap()});
+    if (!result.Ok()) {
+        Warn(result.Error());
     }
 }
 
@@ -199,21 +200,22 @@ TCommandResult TMapDocument::Save() {
         // The pair on disk goes into the history first; a history that cannot be written is
         // told on standard error and the save goes ahead.
         const THistorySaveResult saved = SaveMapWithHistory(
-            m_mapFolder, m_map.MapWidth, m_map.MapHeight, m_map.ScrMap(), *m_history);
-        if (!saved.History.Ok) {
-            Warn(saved.History.Message);
+            m_mapFolder, {m_map.MapWidth, m_map.MapHeight, m_map.ScrMap()}, *m_history);
+        if (!saved.History.Ok()) {
+            Warn(saved.History.Error());
         }
-        if (!saved.Save.Ok) {
-            return Failure(saved.Save.Message);
+        if (!saved.Save.Ok()) {
+            return Failure(saved.Save.Error());
         }
     } else {
-        MAPEDIT_TRY_VOID(SaveMapPair(m_mapFolder, m_map.MapWidth, m_map.MapHeight, m_map.ScrMap()));
+        MAPEDIT_TRY_VOID(
+            SaveMapPair(m_mapFolder, {m_map.MapWidth, m_map.MapHeight, m_map.ScrMap()}));
     }
     m_undoLog.MarkSaved();
     m_unsavedSince.reset();
     if (m_history) {
-        if (const THistoryResult removed = m_history->RemoveAutosave(m_mapFolder); !removed.Ok) {
-            Warn(removed.Message);
+        if (const THistoryResult removed = m_history->RemoveAutosave(m_mapFolder); !removed.Ok()) {
+            Warn(removed.Error());
         }
     }
     return TCommandDone{};

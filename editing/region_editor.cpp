@@ -2,9 +2,9 @@
 
 namespace mapedit {
 
-TCodeGrid TRegionEditor::Grid() const {
+TMapCodes TRegionEditor::Grid() const {
     const TMapState& map = m_document.Map();
-    return {map.ScrMap(), map.MapWidth, map.MapHeight};
+    return {map.MapWidth, map.MapHeight, map.ScrMap()};
 }
 
 std::optional<TCellRect> TRegionEditor::Selection() const {

@@ -49,7 +49,7 @@ public:
     int FillAround(TCellPos start, std::uint16_t code);
 
 private:
-    TCodeGrid Grid() const;
+    TMapCodes Grid() const;
 
     TMapDocument& m_document;
     bool m_selected = false;

@@ -21,9 +21,9 @@ std::size_t CellIndex(TCellPos cell) {
 }
 
 // The map's size as the grid can hold it: a size beyond the grid would index outside it.
-TCodeGrid Bounded(const TCodeGrid& map) {
-    return {map.Codes, std::clamp(map.Width, 0, MaxMapWidth),
-            std::clamp(map.Height, 0, MaxMapHeight)};
+TMapCodes Bounded(const TMapCodes& map) {
+    return {std::clamp(map.Width, 0, MaxMapWidth), std::clamp(map.Height, 0, MaxMapHeight),
+            map.Codes};
 }
 
 bool PlacesObject(std::uint16_t code) {
@@ -48,8 +48,8 @@ private:
 };
 
 template <typename NewCode>
-TRegionChanges ChangeCells(const TCodeGrid& map, std::span<const TCellPos> cells, NewCode newCode) {
-    const TCodeGrid bounded = Bounded(map);
+TRegionChanges ChangeCells(const TMapCodes& map, std::span<const TCellPos> cells, NewCode newCode) {
+    const TMapCodes bounded = Bounded(map);
     TRegionChanges changes;
     TSeenCells seen;
     for (const TCellPos cell : cells) {
@@ -66,8 +66,8 @@ TRegionChanges ChangeCells(const TCodeGrid& map, std::span<const TCellPos> cells
 }
 
 template <typename NewCode>
-TRegionChanges ChangeRect(const TCodeGrid& map, TCellPos a, TCellPos b, NewCode newCode) {
-    const TCodeGrid bounded = Bounded(map);
+TRegionChanges ChangeRect(const TMapCodes& map, TCellPos a, TCellPos b, NewCode newCode) {
+    const TMapCodes bounded = Bounded(map);
     TRegionChanges changes;
     const std::optional<TCellRect> rect = RectFromCorners(a, b, bounded.Width, bounded.Height);
     if (!rect) {
@@ -137,7 +137,7 @@ std::vector<TCellPos> LineCells(TCellPos from, TCellPos to, int width, int heigh
 // ---------------------------------------------------------------------------------------------
 // Painting and erasing cells
 
-TRegionChanges PaintCells(const TCodeGrid& map, std::span<const TCellPos> cells,
+TRegionChanges PaintCells(const TMapCodes& map, std::span<const TCellPos> cells,
                           std::uint16_t code) {
     if (!PlacesObject(code)) {
         return {};
@@ -145,7 +145,7 @@ TRegionChanges PaintCells(const TCodeGrid& map, std::span<const TCellPos> cells,
     return ChangeCells(map, cells, [code](std::uint16_t old) { return old == 0 ? code : old; });
 }
 
-TRegionChanges EraseCells(const TCodeGrid& map, std::span<const TCellPos> cells) {
+TRegionChanges EraseCells(const TMapCodes& map, std::span<const TCellPos> cells) {
     return ChangeCells(map, cells, [](std::uint16_t) { return std::uint16_t{0}; });
 }
 
@@ -162,22 +162,22 @@ std::optional<TCellRect> RectFromCorners(TCellPos a, TCellPos b, int width, int 
     return rect;
 }
 
-TRegionChanges FillRect(const TCodeGrid& map, TCellPos a, TCellPos b, std::uint16_t code) {
+TRegionChanges FillRect(const TMapCodes& map, TCellPos a, TCellPos b, std::uint16_t code) {
     if (!PlacesObject(code)) {
         return {};
     }
     return ChangeRect(map, a, b, [code](std::uint16_t old) { return old == 0 ? code : old; });
 }
 
-TRegionChanges EraseRect(const TCodeGrid& map, TCellPos a, TCellPos b) {
+TRegionChanges EraseRect(const TMapCodes& map, TCellPos a, TCellPos b) {
     return ChangeRect(map, a, b, [](std::uint16_t) { return std::uint16_t{0}; });
 }
 
 // ---------------------------------------------------------------------------------------------
 // The fill
 
-TRegionChanges FloodFill(const TCodeGrid& map, TCellPos start, std::uint16_t code) {
-    const TCodeGrid bounded = Bounded(map);
+TRegionChanges FloodFill(const TMapCodes& map, TCellPos start, std::uint16_t code) {
+    const TMapCodes bounded = Bounded(map);
     TRegionChanges changes;
     if (!PlacesObject(code) || !bounded.Contains(start) || bounded(start) != 0) {
         return changes;
@@ -216,8 +216,8 @@ int TMapRegion::OccupiedCells() const {
         std::count_if(Codes.begin(), Codes.end(), [](std::uint16_t code) { return code != 0; }));
 }
 
-TMapRegion CopyRegion(const TCodeGrid& map, TCellPos a, TCellPos b) {
-    const TCodeGrid bounded = Bounded(map);
+TMapRegion CopyRegion(const TMapCodes& map, TCellPos a, TCellPos b) {
+    const TMapCodes bounded = Bounded(map);
     TMapRegion region;
     const std::optional<TCellRect> rect = RectFromCorners(a, b, bounded.Width, bounded.Height);
     if (!rect) {
@@ -235,8 +235,8 @@ TMapRegion CopyRegion(const TCodeGrid& map, TCellPos a, TCellPos b) {
     return region;
 }
 
-TRegionChanges PasteRegion(const TCodeGrid& map, const TMapRegion& region, TCellPos topLeft) {
-    const TCodeGrid bounded = Bounded(map);
+TRegionChanges PasteRegion(const TMapCodes& map, const TMapRegion& region, TCellPos topLeft) {
+    const TMapCodes bounded = Bounded(map);
     TRegionChanges changes;
     if (region.Empty() || region.Codes.size() != static_cast<std::size_t>(region.Columns) *
                                                      static_cast<std::size_t>(region.Rows)) {
@@ -278,8 +278,8 @@ TRegionChanges PasteRegion(const TCodeGrid& map, const TMapRegion& region, TCell
 // ---------------------------------------------------------------------------------------------
 // The pick
 
-std::optional<std::uint16_t> PickCode(const TCodeGrid& map, TCellPos cell) {
-    const TCodeGrid bounded = Bounded(map);
+std::optional<std::uint16_t> PickCode(const TMapCodes& map, TCellPos cell) {
+    const TMapCodes bounded = Bounded(map);
     if (!bounded.Contains(cell)) {
         return std::nullopt;
     }

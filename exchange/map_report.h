@@ -8,11 +8,6 @@
 
 namespace mapedit {
 
-struct TCell {
-    int Column = 0;
-    int Row = 0;
-};
-
 // What a map holds, for a designer: its size, how many of each object, the cells whose code has
 // no object, and the notes worth a look (missing or doubled player starts).
 struct TMapReport {

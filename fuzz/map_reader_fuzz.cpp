@@ -56,14 +56,14 @@ bool IsReadMessage(const std::string& message) {
 }
 
 // A result is a valid map decoded from `nlr`, or no map and a message.
-void CheckResult(const TMapLoadResult& result, std::string_view nlr) {
+void CheckResult(const TResult<TMapData>& result, std::string_view nlr) {
     if (!result.Map) {
-        Require(!result.Message.empty(), "no map and no message");
-        Require(IsReadMessage(result.Message), "unexpected message");
+        Require(!result.Error().empty(), "no map and no message");
+        Require(IsReadMessage(result.Error()), "unexpected message");
         return;
     }
     const TMapData& map = *result.Map;
-    Require(result.Message.empty(), "a map with a message");
+    Require(result.Error().empty(), "a map with a message");
     Require(map.Width >= 1 && map.Width <= MaxMapWidth, "width outside the grid");
     Require(map.Height >= 1 && map.Height <= MaxMapHeight, "height outside the grid");
     const std::size_t cells = static_cast<std::size_t>(map.Width) * map.Height;
@@ -87,25 +87,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view inf = bytes.substr(0, infLength);
     const std::string_view nlr = bytes.substr(infLength);
 
-    const TMapLoadResult parsed = ParseMapPair(inf, nlr);
+    const TResult<TMapData> parsed = DecodeMapPair(inf, nlr);
     CheckResult(parsed, nlr);
 
     static TScratchFolder folder;
     WriteFile(folder.Path / MapInfName, inf);
     WriteFile(folder.Path / MapNlrName, nlr);
-    const TMapLoadResult read = ReadMapFiles(folder.Path);
+    const TResult<TMapData> read = LoadMapPair(folder.Path);
     CheckResult(read, nlr);
-    Require(read.Message == parsed.Message, "memory and disk give different messages");
-    Require(read.Map.has_value() == parsed.Map.has_value(), "memory and disk disagree");
-    if (!parsed.Map) {
+    Require(read.Ok() == parsed.Ok(), "memory and disk disagree");
+    Require(read.Ok() || read.Error() == parsed.Error(), "memory and disk give different messages");
+    if (!parsed.Ok()) {
         return 0;
     }
-    Require(read.Map->Width == parsed.Map->Width && read.Map->Height == parsed.Map->Height &&
-                read.Map->Codes == parsed.Map->Codes,
+    Require(read->Width == parsed->Width && read->Height == parsed->Height &&
+                read->Codes == parsed->Codes,
             "memory and disk give different maps");
 
     // What was read saves and reads back the same.
-    const TMapData& map = *parsed.Map;
+    const TMapData& map = *parsed;
     static TMapGrid<std::uint16_t> grid;
     grid.Fill(0);
     for (int r = 1; r <= map.Height; ++r) {
@@ -114,11 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     const std::string savedInf = EncodeMapInf(map.Width, map.Height);
-    const std::string savedNlr = EncodeMapNlr(map.Width, map.Height, grid);
+    const std::string savedNlr = EncodeMapNlr({map.Width, map.Height, grid});
     Require(savedNlr == nlr.substr(0, savedNlr.size()), "saved codes differ from those read");
-    const TMapLoadResult reread = ParseMapPair(savedInf, savedNlr);
-    Require(reread.Map && reread.Map->Width == map.Width && reread.Map->Height == map.Height &&
-                reread.Map->Codes == map.Codes,
+    const TResult<TMapData> reread = DecodeMapPair(savedInf, savedNlr);
+    Require(reread.Ok() && reread->Width == map.Width && reread->Height == map.Height &&
+                reread->Codes == map.Codes,
             "a saved map reads back differently");
     return 0;
 }

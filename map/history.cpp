@@ -65,19 +65,6 @@ TResult<std::filesystem::path> DefaultHistoryFolder() {
     return HistoryFolderOf(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
 }
 
-std::optional<std::filesystem::path> HistoryFolderFrom(const char* xdgStateHome, const char* home,
-                                                       std::string& message) {
-    TResult<std::filesystem::path> folder = HistoryFolderOf(xdgStateHome, home);
-    if (!folder) {
-        message = folder.Error();
-    }
-    return std::move(folder).TakeValue();
-}
-
-std::optional<std::filesystem::path> DefaultHistoryFolder(std::string& message) {
-    return HistoryFolderFrom(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"), message);
-}
-
 std::filesystem::path AbsoluteWorkingFolder(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(folder, error);
@@ -295,39 +282,36 @@ std::vector<std::string> THistory::TakeFailures() {
 }
 
 THistoryResult THistory::TakeSnapshotLater(TSnapshotReason reason,
-                                           const std::filesystem::path& workingFolder, int width,
-                                           int height, const TMapGrid<std::uint16_t>& codes) {
+                                           const std::filesystem::path& workingFolder,
+                                           TMapCodes map) {
     try {
         // Everything the editor's state gives is taken now; the thread only writes.
-        auto inf = std::make_shared<const std::string>(EncodeMapInf(width, height));
-        auto nlr = std::make_shared<const std::string>(EncodeMapNlr(width, height, codes));
+        auto inf = std::make_shared<const std::string>(EncodeMapInf(map.Width, map.Height));
+        auto nlr = std::make_shared<const std::string>(EncodeMapNlr(map));
         const std::filesystem::path folder = AbsoluteWorkingFolder(workingFolder);
         const std::chrono::system_clock::time_point time = m_clock();
         auto job = [this, reason, folder, time, inf, nlr] {
             THistoryResult result = Store(reason, folder, *inf, *nlr, TMissingFile::None, time);
-            if (!result.Ok) {
-                m_worker->AddFailure(std::move(result.Message));
+            if (!result) {
+                m_worker->AddFailure(std::move(result).Failure().Reason);
             }
         };
         if (!m_worker->Post(job)) {
             return Store(reason, folder, *inf, *nlr, TMissingFile::None, time);
         }
-        return THistoryResult::Kept();
+        return SnapshotKept;
     } catch (const std::exception& error) {
-        return THistoryResult::Failure(std::string("cannot keep the map in the history: ") +
-                                       error.what());
+        return Failure(std::string("cannot keep the map in the history: ") + error.what());
     }
 }
 
 THistoryResult THistory::TakeSnapshot(TSnapshotReason reason,
-                                      const std::filesystem::path& workingFolder, int width,
-                                      int height, const TMapGrid<std::uint16_t>& codes) {
+                                      const std::filesystem::path& workingFolder, TMapCodes map) {
     try {
-        return TakeSnapshotOfPair(reason, workingFolder, EncodeMapInf(width, height),
-                                  EncodeMapNlr(width, height, codes));
+        return TakeSnapshotOfPair(reason, workingFolder, EncodeMapInf(map.Width, map.Height),
+                                  EncodeMapNlr(map));
     } catch (const std::exception& error) {
-        return THistoryResult::Failure(std::string("cannot keep the map in the history: ") +
-                                       error.what());
+        return Failure(std::string("cannot keep the map in the history: ") + error.what());
     }
 }
 
@@ -399,11 +383,11 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
     // (threads or editors) never take the same id.
     try {
         if (TResult<void> made = MakePrivateFolder(m_folder); !made) {
-            return THistoryResult::Failure(made.Error());
+            return Failure(made.Error());
         }
         TResult<TFd, TFolderFault> opened = OpenPrivateFolder(m_folder, m_io);
         if (!opened) {
-            return THistoryResult::Failure(opened.Error().Message);
+            return Failure(opened.Error().Message);
         }
         const TFd folderFd = std::move(opened).Value();
         const std::string shownFolder = PrintableText(m_folder.string());
@@ -416,7 +400,7 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
 
         TResult<std::vector<TName>> scanned = ScanNames(folderFd.Get(), m_folder, m_io);
         if (!scanned) {
-            return THistoryResult::Failure(scanned.Error());
+            return Failure(scanned.Error());
         }
         const std::vector<TName> names = std::move(scanned).Value();
         // The newest snapshot of the same kind from the same folder: the one this one would only
@@ -425,7 +409,7 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
             if (kept.Autosave == autosave && kept.FolderHash == name.FolderHash) {
                 if (kept.ContentHash == name.ContentHash &&
                     SameSnapshot(folderFd.Get(), kept, m_io, folder, inf, nlr)) {
-                    return THistoryResult::NothingNew();
+                    return NothingNewToKeep;
                 }
                 break;
             }
@@ -442,8 +426,8 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
         TNewFile temp(m_io);
         int error = WriteTemporary(folderFd.Get(), EncodeSnapshot(info, inf, nlr), temp);
         if (error != 0) {
-            return THistoryResult::Failure("cannot write a snapshot into " + shownFolder + ": " +
-                                           SystemError(error));
+            return Failure("cannot write a snapshot into " + shownFolder + ": " +
+                           SystemError(error));
         }
 
         // The names read before the snapshot was written serve under the lock too: a writer that
@@ -451,14 +435,13 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
         // next snapshot.
         const TIdLock lock(folderFd.Get(), m_io);
         if (!lock.Problem().empty()) {
-            return THistoryResult::Failure("cannot write a snapshot into " + shownFolder + ": " +
-                                           lock.Problem());
+            return Failure("cannot write a snapshot into " + shownFolder + ": " + lock.Problem());
         }
         name.Id = std::max(lock.Last(), names.empty() ? 0 : names.front().Id) + 1;
         for (int attempt = 0;; ++attempt) {
             if (name.Id > MaxId) {
-                return THistoryResult::Failure("cannot write a snapshot into " + shownFolder +
-                                               ": no id is left after the highest one there");
+                return Failure("cannot write a snapshot into " + shownFolder +
+                               ": no id is left after the highest one there");
             }
             name.File = FormatName(name);
             // A link, not a rename: it never replaces a file of that name.
@@ -467,8 +450,8 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
                 break;
             }
             if (error != EEXIST || attempt >= 100) {
-                return THistoryResult::Failure("cannot write a snapshot into " + shownFolder +
-                                               ": " + SystemError(error));
+                return Failure("cannot write a snapshot into " + shownFolder + ": " +
+                               SystemError(error));
             }
             ++name.Id; // a file of ours outside the lock's reach took this name
         }
@@ -499,10 +482,9 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
             }
             RemoveStaleTemporaries(folderFd.Get(), m_io);
         }
-        return THistoryResult::Kept();
+        return SnapshotKept;
     } catch (const std::exception& error) {
-        return THistoryResult::Failure(std::string("cannot keep the map in the history: ") +
-                                       error.what());
+        return Failure(std::string("cannot keep the map in the history: ") + error.what());
     }
 }
 
@@ -515,23 +497,23 @@ THistoryResult THistory::RemoveAutosave(const std::filesystem::path& workingFold
         if (!opened) {
             // No history folder (or a file where it would be made): no autosave either.
             const TFolderFault& fault = opened.Error();
-            return fault.Error == ENOENT || fault.Error == ENOTDIR
-                       ? THistoryResult::NothingNew()
-                       : THistoryResult::Failure(fault.Message);
+            if (fault.Error == ENOENT || fault.Error == ENOTDIR) {
+                return NothingNewToKeep;
+            }
+            return Failure(fault.Message);
         }
         const TFd folderFd = std::move(opened).Value();
         const TIdLock lock(folderFd.Get(), m_io);
         if (!lock.Problem().empty()) {
-            return THistoryResult::Failure("cannot remove the autosave from " +
-                                           PrintableText(m_folder.string()) + ": " +
-                                           lock.Problem());
+            return Failure("cannot remove the autosave from " + PrintableText(m_folder.string()) +
+                           ": " + lock.Problem());
         }
         TResult<std::vector<TName>> scanned = ScanNames(folderFd.Get(), m_folder, m_io);
         if (!scanned) {
-            return THistoryResult::Failure(scanned.Error());
+            return Failure(scanned.Error());
         }
         const std::vector<TName> names = std::move(scanned).Value();
-        THistoryResult result = THistoryResult::NothingNew();
+        THistoryResult result = NothingNewToKeep;
         for (const TName& name : names) {
             if (!name.Autosave || name.FolderHash != folderHash) {
                 continue;
@@ -544,122 +526,100 @@ THistoryResult THistory::RemoveAutosave(const std::filesystem::path& workingFold
                 continue;
             }
             if (m_io.UnlinkAt(folderFd.Get(), name.File.c_str()) != 0 && errno != ENOENT) {
-                result = THistoryResult::Failure("cannot remove the autosave " +
-                                                 PrintableText((m_folder / name.File).string()) +
-                                                 ": " + SystemError(errno));
-            } else if (result.Ok) {
-                result = THistoryResult::Kept();
+                result = Failure("cannot remove the autosave " +
+                                 PrintableText((m_folder / name.File).string()) + ": " +
+                                 SystemError(errno));
+            } else if (result.Ok()) {
+                result = SnapshotKept;
             }
         }
         return result;
     } catch (const std::exception& error) {
-        return THistoryResult::Failure(std::string("cannot remove the autosave: ") + error.what());
+        return Failure(std::string("cannot remove the autosave: ") + error.what());
     }
 }
 
 TSnapshotList THistory::List() const {
     m_worker->Wait();
-    TSnapshotList list;
     try {
         TResult<TFd, TFolderFault> opened = OpenPrivateFolder(m_folder, m_io);
         if (!opened) {
-            if (opened.Error().Error != ENOENT) { // else nothing is kept yet
-                list.Ok = false;
-                list.Message = opened.Error().Message;
+            if (opened.Error().Error == ENOENT) {
+                return std::vector<TSnapshotInfo>(); // nothing is kept yet
             }
-            return list;
+            return Failure(opened.Error().Message);
         }
         const TFd folderFd = std::move(opened).Value();
-        TResult<std::vector<TName>> scanned = ScanNames(folderFd.Get(), m_folder, m_io);
-        if (!scanned) {
-            list.Ok = false;
-            list.Message = scanned.Error();
-            return list;
-        }
-        const std::vector<TName> names = std::move(scanned).Value();
+        MAPEDIT_TRY(names, ScanNames(folderFd.Get(), m_folder, m_io));
+        std::vector<TSnapshotInfo> snapshots;
         for (const TName& name : names) {
             TSnapshotInfo info;
             std::string inf;
             std::string nlr;
             info.Damaged = ReadSnapshotFile(folderFd.Get(), name, m_io, info, inf, nlr);
-            list.Snapshots.push_back(std::move(info));
+            snapshots.push_back(std::move(info));
         }
+        return snapshots;
     } catch (const std::exception& error) {
-        list.Ok = false;
-        list.Message = std::string("cannot list the history: ") + error.what();
+        return Failure(std::string("cannot list the history: ") + error.what());
     }
-    return list;
 }
 
 TSnapshotContents THistory::Read(std::uint64_t id) const {
     m_worker->Wait();
-    TSnapshotContents contents;
     try {
         TResult<TFd, TFolderFault> opened = OpenPrivateFolder(m_folder, m_io);
         if (!opened) {
-            contents.Message = opened.Error().Error == ENOENT
-                                   ? "no map with id " + std::to_string(id) +
-                                         " in the history (nothing is kept yet)"
-                                   : opened.Error().Message;
-            return contents;
+            return Failure(opened.Error().Error == ENOENT
+                               ? "no map with id " + std::to_string(id) +
+                                     " in the history (nothing is kept yet)"
+                               : opened.Error().Message);
         }
         const TFd folderFd = std::move(opened).Value();
-        TResult<std::vector<TName>> scanned = ScanNames(folderFd.Get(), m_folder, m_io);
-        if (!scanned) {
-            contents.Message = scanned.Error();
-            return contents;
-        }
-        const std::vector<TName> names = std::move(scanned).Value();
+        MAPEDIT_TRY(names, ScanNames(folderFd.Get(), m_folder, m_io));
         const auto first = std::find_if(names.begin(), names.end(),
                                         [id](const TName& name) { return name.Id == id; });
         if (first == names.end()) {
-            contents.Message = "no map with id " + std::to_string(id) + " in the history";
-            return contents;
+            return Failure("no map with id " + std::to_string(id) + " in the history");
         }
         if (std::next(first) != names.end() && std::next(first)->Id == id) {
             // Only files put there by hand share an id; which one was meant cannot be told.
-            contents.Message = "more than one file in the history has id " + std::to_string(id);
-            return contents;
+            return Failure("more than one file in the history has id " + std::to_string(id));
         }
         TSnapshotInfo info;
-        const std::string damage =
-            ReadSnapshotFile(folderFd.Get(), *first, m_io, info, contents.Inf, contents.Nlr);
+        std::string inf;
+        std::string nlr;
+        const std::string damage = ReadSnapshotFile(folderFd.Get(), *first, m_io, info, inf, nlr);
         if (!damage.empty()) {
-            contents.Message = "the map with id " + std::to_string(id) + " is damaged: " + damage;
-            contents.Inf.clear();
-            contents.Nlr.clear();
-            return contents;
+            return Failure("the map with id " + std::to_string(id) + " is damaged: " + damage);
         }
-        contents.Map = DecodeMapPair(contents.Inf, contents.Nlr);
-        contents.Info = std::move(info);
+        TResult<TMapData> map = DecodeMapPair(inf, nlr);
+        return TSnapshot{std::move(info), std::move(inf), std::move(nlr), std::move(map)};
     } catch (const std::exception& error) {
-        contents.Message = std::string("cannot read the history: ") + error.what();
+        return Failure(std::string("cannot read the history: ") + error.what());
     }
-    return contents;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Saving
 
-THistorySaveResult SaveMapWithHistory(const std::filesystem::path& folder, int width, int height,
-                                      const TMapGrid<std::uint16_t>& codes, THistory& history,
-                                      const TFileIo& io) {
+THistorySaveResult SaveMapWithHistory(const std::filesystem::path& folder, TMapCodes map,
+                                      THistory& history, const TFileIo& io) {
     THistorySaveResult result;
-    result.History = THistoryResult::NothingNew();
     std::string newInf;
     std::string newNlr;
     try {
-        newInf = EncodeMapInf(width, height);
-        newNlr = EncodeMapNlr(width, height, codes);
+        newInf = EncodeMapInf(map.Width, map.Height);
+        newNlr = EncodeMapNlr(map);
     } catch (const std::exception& error) {
-        result.History = THistoryResult::Failure(
-            std::string("cannot keep the replaced map in the history: ") + error.what());
+        result.History =
+            Failure(std::string("cannot keep the replaced map in the history: ") + error.what());
     }
     // The old pair is read by the save itself, with the folder locked and an interrupted save
     // finished: a second writer or a half-made pair cannot come between the snapshot and the
     // replacement, and a save refused before that point keeps nothing.
     const auto keep = [&](const TReplacedPair& old) {
-        if ((!old.Inf && !old.Nlr) || !result.History.Ok) {
+        if ((!old.Inf && !old.Nlr) || !result.History.Ok()) {
             return;
         }
         try {
@@ -673,15 +633,15 @@ THistorySaveResult SaveMapWithHistory(const std::filesystem::path& folder, int w
                                                     : TMissingFile::None;
             result.History = history.TakeSnapshotOfPair(TSnapshotReason::Overwritten, folder,
                                                         oldInf, oldNlr, missing);
-            if (result.History.Stored) {
+            if (result.History && result.History->Stored) {
                 history.Flush(); // the old pair's name is on disk before the pair is replaced
             }
         } catch (const std::exception& error) {
-            result.History = THistoryResult::Failure(
-                std::string("cannot keep the replaced map in the history: ") + error.what());
+            result.History = Failure(std::string("cannot keep the replaced map in the history: ") +
+                                     error.what());
         }
     };
-    result.Save = WriteMapFiles(folder, width, height, codes, io, keep);
+    result.Save = SaveMapPair(folder, map, io, keep);
     return result;
 }
 

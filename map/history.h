@@ -50,41 +50,30 @@ TResult<std::filesystem::path> DefaultHistoryFolder();
 // Makes `folder` and its parents, the new ones private to the user (mode 0700).
 TResult<void> MakePrivateFolder(const std::filesystem::path& folder);
 
-// The earlier forms (nullopt with the message), kept while app/ and the older tests use them.
-std::optional<std::filesystem::path> HistoryFolderFrom(const char* xdgStateHome, const char* home,
-                                                       std::string& message);
-std::optional<std::filesystem::path> DefaultHistoryFolder(std::string& message);
-
 // ---------------------------------------------------------------------------------------------
 // Results
 
-// The outcome of writing to the history. A failure never stops the user's action: Message is one
+// What writing to the history did. A failure never stops the user's action: its reason is one
 // line for standard error.
-struct THistoryResult {
-    bool Ok = true;
-    bool Stored = false; // false on success: there was nothing new to keep
-    std::string Message;
-    static THistoryResult Kept() { return {true, true, {}}; }
-    static THistoryResult NothingNew() { return {true, false, {}}; }
-    static THistoryResult Failure(std::string message) {
-        return {false, false, std::move(message)};
-    }
+struct THistoryWrite {
+    bool Stored = false; // false: there was nothing new to keep (or to remove)
 };
+inline constexpr THistoryWrite SnapshotKept{true};
+inline constexpr THistoryWrite NothingNewToKeep{false};
+using THistoryResult = TResult<THistoryWrite>;
 
-struct TSnapshotList {
-    bool Ok = true;
-    std::string Message;
-    std::vector<TSnapshotInfo> Snapshots; // newest first, damaged ones among them
-};
+// Every snapshot, newest first, damaged ones among them.
+using TSnapshotList = TResult<std::vector<TSnapshotInfo>>;
 
-struct TSnapshotContents {
-    std::optional<TSnapshotInfo> Info; // nullopt on failure, with Message
-    std::string Message;
+// One snapshot read back.
+struct TSnapshot {
+    TSnapshotInfo Info;
     std::string Inf; // the two files' bytes as they were kept
     std::string Nlr;
-    // The map, when the pair is one the editor can load (ParseMapPair); otherwise its message.
-    TMapLoadResult Map;
+    // The map, when the pair is one the editor can load (DecodeMapPair); otherwise why not.
+    TResult<TMapData> Map;
 };
+using TSnapshotContents = TResult<TSnapshot>;
 
 // ---------------------------------------------------------------------------------------------
 // The history
@@ -107,11 +96,11 @@ public:
 
     const std::filesystem::path& Folder() const { return m_folder; }
 
-    // Keeps the map of `workingFolder` (width x height codes from the grid) for `reason`. Not
+    // Keeps the map of `workingFolder` for `reason`. Not
     // stored again when it equals the newest snapshot of the same folder; an autosave replaces
     // the folder's previous autosave.
     THistoryResult TakeSnapshot(TSnapshotReason reason, const std::filesystem::path& workingFolder,
-                                int width, int height, const TMapGrid<std::uint16_t>& codes);
+                                TMapCodes map);
     // The same for a pair already in bytes (a pair read from disk, valid or not); `missing`
     // tells which file was not there (its bytes are then "").
     THistoryResult TakeSnapshotOfPair(TSnapshotReason reason,
@@ -123,8 +112,7 @@ public:
     // for. Stored then only means handed over; a failure is collected for TakeFailures, and
     // Flush (or the destructor) waits for what is queued.
     THistoryResult TakeSnapshotLater(TSnapshotReason reason,
-                                     const std::filesystem::path& workingFolder, int width,
-                                     int height, const TMapGrid<std::uint16_t>& codes);
+                                     const std::filesystem::path& workingFolder, TMapCodes map);
     // The one-line messages of background snapshots that failed since the last call.
     std::vector<std::string> TakeFailures();
 
@@ -158,16 +146,15 @@ private:
 // Saving
 
 struct THistorySaveResult {
-    TMapFileResult Save;    // what the user is told about the save
-    THistoryResult History; // a failure here is one line for standard error; the save went on
+    TResult<void> Save;                        // what the user is told about the save
+    THistoryResult History = NothingNewToKeep; // a failure is one line for standard error
 };
 
-// Saves the pair into `folder` as WriteMapFiles does, after keeping the pair it replaces in the
+// Saves the pair into `folder` as SaveMapPair does, after keeping the pair it replaces in the
 // history ("overwritten") when its bytes differ from the new ones. A history that cannot be
 // written never stops the save.
-THistorySaveResult SaveMapWithHistory(const std::filesystem::path& folder, int width, int height,
-                                      const TMapGrid<std::uint16_t>& codes, THistory& history,
-                                      const TFileIo& io = TFileIo::System());
+THistorySaveResult SaveMapWithHistory(const std::filesystem::path& folder, TMapCodes map,
+                                      THistory& history, const TFileIo& io = TFileIo::System());
 
 // The absolute form of a working folder as the history records it (symbolic links resolved
 // where the folder still exists).

@@ -30,15 +30,15 @@ std::string EncodeMapInf(int width, int height) {
     return std::to_string(width) + "\r\n" + std::to_string(height) + "\r\n";
 }
 
-std::string EncodeMapNlr(int width, int height, const TMapGrid<std::uint16_t>& codes) {
+std::string EncodeMapNlr(TMapCodes map) {
     std::string bytes;
-    if (width <= 0 || height <= 0) {
+    if (map.Width <= 0 || map.Height <= 0) {
         return bytes;
     }
-    bytes.reserve(static_cast<std::size_t>(width) * height * 2);
-    for (int r = 1; r <= height; ++r) {
-        for (int c = 1; c <= width; ++c) {
-            const std::uint16_t code = codes(c, r);
+    bytes.reserve(static_cast<std::size_t>(map.Width) * map.Height * 2);
+    for (int r = 1; r <= map.Height; ++r) {
+        for (int c = 1; c <= map.Width; ++c) {
+            const std::uint16_t code = map(c, r);
             bytes.push_back(static_cast<char>(code & 0xFF));
             bytes.push_back(static_cast<char>(code >> 8));
         }
@@ -179,43 +179,6 @@ TResult<TMapData> LoadMapPair(const std::filesystem::path& folder, const TFileIo
     const std::size_t needed = static_cast<std::size_t>(size.Width) * size.Height * 2;
     MAPEDIT_TRY(nlr, ReadMapFile(nlrPath, folder, needed, io));
     return DecodeMapNlr(size, nlr);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The earlier forms
-
-std::optional<TMapSize> ParseMapInf(std::string_view text, std::string& message) {
-    TResult<TMapSize> size = DecodeMapInf(text);
-    if (!size) {
-        message = size.Error();
-    }
-    return std::move(size).TakeValue();
-}
-
-std::optional<TMapSize> ParseMapSize(std::string_view inf, std::string& message) {
-    TResult<TMapSize> size = DecodeMapSize(inf);
-    if (!size) {
-        message = size.Error();
-    }
-    return std::move(size).TakeValue();
-}
-
-TMapLoadResult ParseMapPair(std::string_view inf, std::string_view nlr) {
-    return DecodeMapPair(inf, nlr);
-}
-
-TMapLoadResult ReadMapFiles(const std::filesystem::path& folder, const TFileIo& io) {
-    return LoadMapPair(folder, io);
-}
-
-TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int height,
-                             const TMapGrid<std::uint16_t>& codes, const TFileIo& io,
-                             const TBeforeReplace& beforeReplace) {
-    return SaveMapPair(folder, width, height, codes, io, beforeReplace);
-}
-
-TMapFileResult RecoverMapFiles(const std::filesystem::path& folder, const TFileIo& io) {
-    return RecoverMapPair(folder, io);
 }
 
 } // namespace mapedit

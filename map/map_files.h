@@ -29,7 +29,7 @@ struct TMapData {
 
 // The two files' exact contents for a map of width x height taken from the grid.
 std::string EncodeMapInf(int width, int height);
-std::string EncodeMapNlr(int width, int height, const TMapGrid<std::uint16_t>& codes);
+std::string EncodeMapNlr(TMapCodes map);
 
 // Reads the two numbers of "Map0.inf" by the text-file rules: blanks and control characters
 // before a number are skipped, the rest of a number's line is ignored, a number missing at the
@@ -73,8 +73,7 @@ struct TReplacedPair {
     std::optional<std::string> Nlr;
 };
 using TBeforeReplace = std::function<void(const TReplacedPair&)>;
-TResult<void> SaveMapPair(const std::filesystem::path& folder, int width, int height,
-                          const TMapGrid<std::uint16_t>& codes,
+TResult<void> SaveMapPair(const std::filesystem::path& folder, TMapCodes map,
                           const TFileIo& io = TFileIo::System(),
                           const TBeforeReplace& beforeReplace = {});
 
@@ -85,39 +84,5 @@ TResult<void> SaveMapPair(const std::filesystem::path& folder, int width, int he
 // once at start-up for its working folder.
 TResult<void> RecoverMapPair(const std::filesystem::path& folder,
                              const TFileIo& io = TFileIo::System());
-
-// ---------------------------------------------------------------------------------------------
-// The earlier forms, kept while the editor (app/, editing/) and the older tests still use them:
-// the same functions with a result struct of plain fields or an out-parameter. Message is the
-// user's message, without the full stop the error box adds.
-
-struct TMapFileResult {
-    bool Ok = true;
-    std::string Message;
-    TMapFileResult() = default;
-    TMapFileResult(const TResult<void>& result) // implicit: the old form of the same result
-        : Ok(result.Ok()), Message(result.Ok() ? std::string() : result.Error()) {}
-};
-
-struct TMapLoadResult {
-    std::optional<TMapData> Map;
-    std::string Message;
-    TMapLoadResult() = default;
-    TMapLoadResult(TResult<TMapData> result) // implicit, as above
-        : Map(result.Ok() ? std::move(result).TakeValue() : std::nullopt),
-          Message(result.Ok() ? std::string() : result.Error()) {}
-};
-
-std::optional<TMapSize> ParseMapInf(std::string_view text, std::string& message);
-std::optional<TMapSize> ParseMapSize(std::string_view inf, std::string& message);
-TMapLoadResult ParseMapPair(std::string_view inf, std::string_view nlr);
-TMapLoadResult ReadMapFiles(const std::filesystem::path& folder,
-                            const TFileIo& io = TFileIo::System());
-TMapFileResult WriteMapFiles(const std::filesystem::path& folder, int width, int height,
-                             const TMapGrid<std::uint16_t>& codes,
-                             const TFileIo& io = TFileIo::System(),
-                             const TBeforeReplace& beforeReplace = {});
-TMapFileResult RecoverMapFiles(const std::filesystem::path& folder,
-                               const TFileIo& io = TFileIo::System());
 
 } // namespace mapedit

@@ -1,8 +1,10 @@
 #pragma once
+#include "map/map_geometry.h"
 
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 
 namespace mapedit {
 
@@ -25,6 +27,20 @@ private:
                static_cast<std::size_t>(column - 1);
     }
     std::array<T, static_cast<std::size_t>(MaxMapWidth) * MaxMapHeight> m_cells;
+};
+
+// A map: its size and its codes, the first Width columns of the first Height rows of a grid. It
+// refers to the grid, which outlives it; a function that keeps the map copies what it needs.
+struct TMapCodes {
+    int Width = 0;
+    int Height = 0;
+    const TMapGrid<std::uint16_t>& Codes;
+
+    bool Contains(TCell cell) const {
+        return cell.Column >= 1 && cell.Column <= Width && cell.Row >= 1 && cell.Row <= Height;
+    }
+    std::uint16_t operator()(TCell cell) const { return Codes(cell.Column, cell.Row); }
+    std::uint16_t operator()(int column, int row) const { return Codes(column, row); }
 };
 
 } // namespace mapedit

@@ -707,8 +707,7 @@ TJournalFile JournalFileOf(const TTempFile& temp, const fs::path& target, std::s
 
 } // namespace
 
-TResult<void> SaveMapPair(const std::filesystem::path& folder, int width, int height,
-                          const TMapGrid<std::uint16_t>& codes, const TFileIo& io,
+TResult<void> SaveMapPair(const std::filesystem::path& folder, TMapCodes map, const TFileIo& io,
                           const TBeforeReplace& beforeReplace) {
     if (FolderGone(folder)) {
         return Failure("Invalid filename");
@@ -739,8 +738,8 @@ TResult<void> SaveMapPair(const std::filesystem::path& folder, int width, int he
     }
 
     const std::string tag = FolderTag(folder);
-    const std::string inf = EncodeMapInf(width, height);
-    const std::string nlr = EncodeMapNlr(width, height, codes);
+    const std::string inf = EncodeMapInf(map.Width, map.Height);
+    const std::string nlr = EncodeMapNlr(map);
     TTempFile infTemp(io);
     TTempFile nlrTemp(io);
     MAPEDIT_TRY_VOID(infTemp.Create(infFolder, MapInfName, tag));

@@ -17,7 +17,7 @@
 // The early return, as SerenityOS's TRY does it, in a function that returns a TResult with the
 // same kind of reason:
 //
-//     MAPEDIT_TRY(size, ParseMapSize(inf));     // on failure: return that failure; else `size`
+//     MAPEDIT_TRY(size, DecodeMapSize(inf));    // on failure: return that failure; else `size`
 //                                               // is the value (moved out of the result)
 //     MAPEDIT_TRY_VOID(lock.Acquire(...));      // the same for a TResult<void>
 

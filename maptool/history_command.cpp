@@ -123,25 +123,25 @@ TCommand AddHistoryCommand(CLI::App& app, const TToolOptions& options) {
                     return status;
                 }
                 const TSnapshotList list = THistory(*folder).List();
-                if (!list.Ok) {
-                    return Fail(list.Message);
+                if (!list.Ok()) {
+                    return Fail(list.Error());
                 }
                 // A damaged snapshot whose folder cannot be read may be this folder's: it is
                 // shown with every folder's maps.
                 const std::string here = AbsoluteWorkingFolder(options.Dir).string();
                 std::vector<TSnapshotInfo> shown;
-                for (const TSnapshotInfo& info : list.Snapshots) {
+                for (const TSnapshotInfo& info : list.Value()) {
                     if (args->All || info.Folder == here || info.Folder.empty()) {
                         shown.push_back(info);
                     }
                 }
                 if (args->Json) {
                     std::cout << ListJson(shown);
-                } else if (list.Snapshots.empty()) {
+                } else if (list.Value().empty()) {
                     std::cout << "no maps kept yet in " << PrintableText(folder->string()) << "\n";
                 } else if (shown.empty()) {
                     std::cout << "no maps kept for " << PrintableText(here) << " ("
-                              << list.Snapshots.size()
+                              << list.Value().size()
                               << " of other folders: maptool history --all)\n";
                 } else {
                     std::cout << ListText(shown);

@@ -34,14 +34,14 @@ TResult<void> WritePair(const std::filesystem::path& dir, const TMapData& map) {
     if (const TResult<std::filesystem::path> folder = DefaultHistoryFolder()) {
         THistory history(*folder);
         const THistorySaveResult saved =
-            SaveMapWithHistory(dir, map.Width, map.Height, *codes, history);
-        if (!saved.History.Ok) {
-            std::cerr << "maptool: " << saved.History.Message << '\n';
+            SaveMapWithHistory(dir, {map.Width, map.Height, *codes}, history);
+        if (!saved.History.Ok()) {
+            std::cerr << "maptool: " << saved.History.Error() << '\n';
         }
-        result = saved.Save.Ok ? TResult<void>() : Failure(saved.Save.Message);
+        result = saved.Save.Ok() ? TResult<void>() : Failure(saved.Save.Error());
     } else {
         std::cerr << "maptool: the replaced map is not kept: " << folder.Error() << '\n';
-        result = SaveMapPair(dir, map.Width, map.Height, *codes);
+        result = SaveMapPair(dir, {map.Width, map.Height, *codes});
     }
     if (!result) {
         return Failure("cannot write the map in " + FolderName(dir) + ": " + result.Error());

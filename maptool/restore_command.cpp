@@ -45,22 +45,22 @@ TCommand AddRestoreCommand(CLI::App& app, const TToolOptions& options) {
                 }
                 const std::uint64_t id = std::stoull(args->Id);
                 const TSnapshotContents snapshot = THistory(*folder).Read(id);
-                if (!snapshot.Info) {
-                    return Fail(snapshot.Message);
+                if (!snapshot.Ok()) {
+                    return Fail(snapshot.Error());
                 }
-                const TSnapshotInfo& info = *snapshot.Info;
+                const TSnapshotInfo& info = snapshot->Info;
                 const std::string here = AbsoluteWorkingFolder(options.Dir).string();
                 if (info.Folder != here && !args->FromOtherFolder) {
                     return Fail("map " + args->Id + " was kept for " + PrintableText(info.Folder) +
                                 ", not for " + PrintableText(here) +
                                 " (--from-other-folder restores it here)");
                 }
-                if (!snapshot.Map.Map) {
+                if (!snapshot->Map) {
                     return Fail("map " + args->Id + " holds no map the editor can load: " +
-                                (info.Missing.empty() ? snapshot.Map.Message
+                                (info.Missing.empty() ? snapshot->Map.Error()
                                                       : info.Missing + " was missing"));
                 }
-                const TResult<void> written = WritePair(options.Dir, *snapshot.Map.Map);
+                const TResult<void> written = WritePair(options.Dir, *snapshot->Map);
                 if (!written) {
                     return Fail(written.Error());
                 }

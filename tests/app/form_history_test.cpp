@@ -18,9 +18,9 @@ namespace {
 std::vector<std::string> Reasons(TEditorHarness& editor) {
     editor.F().History()->Flush();
     const TSnapshotList list = THistory(*editor.HistoryFolder).List();
-    EXPECT_TRUE(list.Ok) << list.Message;
+    EXPECT_TRUE(list.Ok()) << list.Error();
     std::vector<std::string> reasons;
-    for (const TSnapshotInfo& info : list.Snapshots) {
+    for (const TSnapshotInfo& info : list.Value()) {
         reasons.push_back(info.Reason);
     }
     return reasons;
@@ -30,7 +30,7 @@ std::vector<std::string> Reasons(TEditorHarness& editor) {
 TSnapshotContents Newest(TEditorHarness& editor) {
     const THistory history(*editor.HistoryFolder);
     const TSnapshotList list = history.List();
-    return list.Snapshots.empty() ? TSnapshotContents{} : history.Read(list.Snapshots[0].Id);
+    return list.Value().empty() ? Failure("nothing is kept") : history.Read(list.Value()[0].Id);
 }
 
 void PlaceOne(TEditorHarness& editor) {
@@ -57,7 +57,7 @@ const TDiscardCase DiscardCases[] = {
      [](TEditorHarness& e) {
          TMapGrid<std::uint16_t> codes;
          codes(2, 1) = 1; // the map as the user saved it, if they did
-         ASSERT_TRUE(WriteMapFiles(e.Folder, 32, 20, codes).Ok);
+         ASSERT_TRUE(SaveMapPair(e.Folder, {32, 20, codes}).Ok());
          e.MenuCommand(4);
      }},
 };
@@ -84,9 +84,9 @@ TEST_P(FormDiscard, KeepsAnUnsavedMapOnly) {
     GetParam().Discard(editor);
     ASSERT_EQ(Reasons(editor), std::vector<std::string>{"discarded"});
     const TSnapshotContents kept = Newest(editor);
-    ASSERT_TRUE(kept.Map.Map) << kept.Message;
-    EXPECT_EQ(kept.Map.Map->Code(2, 1), 1);
-    EXPECT_EQ(kept.Info->Folder, std::filesystem::canonical(editor.Folder).string());
+    ASSERT_TRUE(kept->Map) << kept.Error();
+    EXPECT_EQ(kept->Map->Code(2, 1), 1);
+    EXPECT_EQ(kept->Info.Folder, std::filesystem::canonical(editor.Folder).string());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, FormDiscard, ::testing::ValuesIn(DiscardCases),
@@ -117,7 +117,7 @@ TEST(FormHistory, SaveKeepsWhatItReplacesAndAutosaveRollsUntilTheSave) {
     editor.Tick();
     EXPECT_EQ(Reasons(editor), (std::vector<std::string>{"autosave", "overwritten"}))
         << "one rolling autosave";
-    EXPECT_EQ(Newest(editor).Map.Map->Code(2, 4), 1) << "the newer map replaced it";
+    EXPECT_EQ(Newest(editor)->Map->Code(2, 4), 1) << "the newer map replaced it";
 
     editor.MenuCommand(5);
     EXPECT_EQ(Reasons(editor), (std::vector<std::string>{"overwritten", "overwritten"}));
@@ -148,9 +148,9 @@ TEST(FormHistory, HistoryThatCannotBeWrittenHoldsNothingUp) {
     editor.Tick();
     editor.MenuCommand(5);
     ASSERT_FALSE(editor.F().ErrorBox().Visible());
-    const TMapLoadResult saved = ReadMapFiles(editor.Folder);
-    ASSERT_TRUE(saved.Map);
-    EXPECT_EQ(saved.Map->Code(2, 2), 1);
+    const TResult<TMapData> saved = LoadMapPair(editor.Folder);
+    ASSERT_TRUE(saved.Ok());
+    EXPECT_EQ(saved->Code(2, 2), 1);
 
     editor.Hold(Place | Down);
     editor.Tick();

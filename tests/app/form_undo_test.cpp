@@ -79,7 +79,7 @@ void LoadFires(TEditorHarness& editor) {
         codes(c, 3) = 5;
     }
     codes(64, 40) = 300; // a code without an object
-    ASSERT_TRUE(WriteMapFiles(editor.Folder, 64, 40, codes).Ok);
+    ASSERT_TRUE(SaveMapPair(editor.Folder, {64, 40, codes}).Ok());
     editor.MenuCommand(4);
     ASSERT_EQ(editor.Map().MapWidth, 64);
 }
@@ -176,7 +176,7 @@ TEST(FormUndo, NewMapAndLoadAreUndoneWithSizeViewAndCursor) {
     // A load over the edited map, then undone: the edited map with its placed pictures.
     TMapGrid<std::uint16_t> codes;
     codes(2, 2) = 42;
-    ASSERT_TRUE(WriteMapFiles(editor.Folder, 40, 30, codes).Ok);
+    ASSERT_TRUE(SaveMapPair(editor.Folder, {40, 30, codes}).Ok());
     editor.MenuCommand(4);
     const TSeenMap loaded = Seen(editor);
     ASSERT_EQ(loaded.Width, 40);

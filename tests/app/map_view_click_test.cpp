@@ -20,7 +20,7 @@ void LoadMap(TEditorHarness& editor, int width, int height) {
     TMapGrid<std::uint16_t> codes;
     codes(1, 1) = 1;
     codes(width, height) = 1;
-    ASSERT_TRUE(WriteMapFiles(editor.Folder, width, height, codes).Ok);
+    ASSERT_TRUE(SaveMapPair(editor.Folder, {width, height, codes}).Ok());
     editor.MenuCommand(4);
     ASSERT_EQ(editor.Map().MapWidth, width);
 }

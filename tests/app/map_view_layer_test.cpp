@@ -13,7 +13,7 @@ namespace {
 // cursor and the pointer, shown in the overview by Tab.
 
 void LoadMap(TEditorHarness& editor, int width, int height, const TMapGrid<std::uint16_t>& codes) {
-    ASSERT_TRUE(WriteMapFiles(editor.Folder, width, height, codes).Ok);
+    ASSERT_TRUE(SaveMapPair(editor.Folder, {width, height, codes}).Ok());
     editor.MenuCommand(4);
     ASSERT_EQ(editor.Map().MapWidth, width);
     editor.LetNoticesPass(); // the load's notice lies over the view's corner

@@ -66,7 +66,7 @@ TEST(MouseTools, MiddleClickAndQPickTheObjectAndItsTab) {
     TMapGrid<std::uint16_t> codes;
     codes(3, 3) = 41; // a code of the second tab
     codes(3, 1) = 2;  // one of the first
-    ASSERT_TRUE(WriteMapFiles(editor.Folder, 32, 20, codes).Ok);
+    ASSERT_TRUE(SaveMapPair(editor.Folder, {32, 20, codes}).Ok());
     editor.MenuCommand(4);
     editor.MoveMouse(Centre(3), Centre(3));
     editor.PressMouse(Centre(3), Centre(3), TMouseButton::Middle);

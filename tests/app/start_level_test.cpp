@@ -28,14 +28,14 @@ TEST_P(StartLevelTest, TheFoldersLevelOpens) {
     codes(64, 40) = 1;
     switch (start.Pair) {
     case TPair::Level:
-        ASSERT_TRUE(WriteMapFiles(editor.Folder, 64, 40, codes).Ok);
+        ASSERT_TRUE(SaveMapPair(editor.Folder, {64, 40, codes}).Ok());
         break;
     case TPair::Broken:
-        ASSERT_TRUE(WriteMapFiles(editor.Folder, 64, 40, codes).Ok);
+        ASSERT_TRUE(SaveMapPair(editor.Folder, {64, 40, codes}).Ok());
         std::ofstream(editor.Inf(), std::ios::trunc) << "0\r\n40\r\n";
         break;
     case TPair::HalfMissing:
-        ASSERT_TRUE(WriteMapFiles(editor.Folder, 64, 40, codes).Ok);
+        ASSERT_TRUE(SaveMapPair(editor.Folder, {64, 40, codes}).Ok());
         std::filesystem::remove(editor.Nlr());
         break;
     case TPair::None:
@@ -89,7 +89,7 @@ TEST(StartNotices, ALevelBesideIsToldOfAndNotOpened) {
         if (start.Level) {
             TMapGrid<std::uint16_t> codes;
             codes(64, 40) = 1;
-            ASSERT_TRUE(WriteMapFiles(editor.Folder, 64, 40, codes).Ok);
+            ASSERT_TRUE(SaveMapPair(editor.Folder, {64, 40, codes}).Ok());
         }
         editor.F().GreetAtStart(true, start.FirstStart);
         EXPECT_EQ(editor.F().Notices().Text(), start.Notice);

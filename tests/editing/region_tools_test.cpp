@@ -39,7 +39,7 @@ struct TTextMap {
             }
         }
     }
-    TCodeGrid Grid() const { return {Codes, Width, Height}; }
+    TMapCodes Grid() const { return {Width, Height, Codes}; }
     std::vector<std::string> Text() const {
         std::vector<std::string> rows;
         for (int row = 1; row <= Height; ++row) {
@@ -189,7 +189,7 @@ TEST(RegionTools, FloodFillStaysInsideWallsAndTheMap) {
     EXPECT_TRUE(FloodFill(map.Grid(), {1, 1}, 0).empty()) << "no object chosen";
 
     TMapGrid<std::uint16_t> empty;
-    const TRegionChanges whole = FloodFill({empty, MaxMapWidth, MaxMapHeight}, {64, 40}, 1);
+    const TRegionChanges whole = FloodFill({MaxMapWidth, MaxMapHeight, empty}, {64, 40}, 1);
     EXPECT_EQ(whole.size(), static_cast<std::size_t>(MaxMapWidth * MaxMapHeight));
 }
 

@@ -48,7 +48,8 @@ protected:
     // The sizes of the maps kept as overwritten, each with its width.
     std::multiset<int> KeptWidths() const {
         std::multiset<int> widths;
-        for (const TSnapshotInfo& info : THistory(Kept).List().Snapshots) {
+        const TSnapshotList list = THistory(Kept).List();
+        for (const TSnapshotInfo& info : list.Value()) {
             EXPECT_EQ(info.Reason, "overwritten");
             widths.insert(info.Width);
         }
@@ -63,7 +64,7 @@ protected:
 // Two writers at once: each keeps the map it replaces, so the one written first is not lost.
 TEST_F(HistorySaveTest, TwoWritersAtOnceEachKeepWhatTheyReplace) {
     THistory history(Kept);
-    ASSERT_TRUE(SaveMapWithHistory(Work, 10, 10, Filled(1), history).Save.Ok);
+    ASSERT_TRUE(SaveMapWithHistory(Work, {10, 10, Filled(1)}, history).Save.Ok());
     // Both start while the folder is locked elsewhere, so both look at the pair before either
     // writes, unless the look is made under the lock.
     const int lockFd = ::open(Work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -73,11 +74,11 @@ TEST_F(HistorySaveTest, TwoWritersAtOnceEachKeepWhatTheyReplace) {
     std::atomic<bool> ok30{false};
     std::thread first([&] {
         THistory mine(Kept);
-        ok20 = SaveMapWithHistory(Work, 20, 20, Filled(2), mine).Save.Ok;
+        ok20 = SaveMapWithHistory(Work, {20, 20, Filled(2)}, mine).Save.Ok();
     });
     std::thread second([&] {
         THistory mine(Kept);
-        ok30 = SaveMapWithHistory(Work, 30, 30, Filled(3), mine).Save.Ok;
+        ok30 = SaveMapWithHistory(Work, {30, 30, Filled(3)}, mine).Save.Ok();
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ::flock(lockFd, LOCK_UN);
@@ -86,9 +87,9 @@ TEST_F(HistorySaveTest, TwoWritersAtOnceEachKeepWhatTheyReplace) {
     second.join();
     ASSERT_TRUE(ok20 && ok30);
 
-    const TMapLoadResult last = ReadMapFiles(Work);
-    ASSERT_TRUE(last.Map) << last.Message;
-    const int writtenFirst = last.Map->Width == 20 ? 30 : 20;
+    const TResult<TMapData> last = LoadMapPair(Work);
+    ASSERT_TRUE(last.Ok()) << last.Error();
+    const int writtenFirst = last->Width == 20 ? 30 : 20;
     EXPECT_EQ(KeptWidths(), (std::multiset<int>{10, writtenFirst}));
 }
 
@@ -96,7 +97,7 @@ TEST_F(HistorySaveTest, TwoWritersAtOnceEachKeepWhatTheyReplace) {
 // keeps the map the recovery completes, never that half-made pair.
 TEST_F(HistorySaveTest, ASaveAfterAnInterruptedOneKeepsTheMapRecoveryCompletes) {
     THistory history(Kept);
-    ASSERT_TRUE(SaveMapWithHistory(Work, 10, 10, Filled(1), history).Save.Ok);
+    ASSERT_TRUE(SaveMapWithHistory(Work, {10, 10, Filled(1)}, history).Save.Ok());
     const pid_t child = ::fork();
     if (child == 0) {
         TFileIo killed = TFileIo::System();
@@ -106,14 +107,14 @@ TEST_F(HistorySaveTest, ASaveAfterAnInterruptedOneKeepsTheMapRecoveryCompletes) 
             }
             return SystemRename(from, to, flags);
         };
-        WriteMapFiles(Work, 20, 20, Filled(2), killed);
+        static_cast<void>(SaveMapPair(Work, {20, 20, Filled(2)}, killed));
         ::_exit(0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42);
 
-    ASSERT_TRUE(SaveMapWithHistory(Work, 30, 30, Filled(3), history).Save.Ok);
+    ASSERT_TRUE(SaveMapWithHistory(Work, {30, 30, Filled(3)}, history).Save.Ok());
     EXPECT_EQ(KeptWidths(), std::multiset<int>{20});
 }
 
@@ -121,13 +122,13 @@ TEST_F(HistorySaveTest, ASaveAfterAnInterruptedOneKeepsTheMapRecoveryCompletes) 
 // nothing: no map was replaced.
 TEST_F(HistorySaveTest, ASaveRefusedOnTheLockKeepsNothing) {
     THistory history(Kept);
-    ASSERT_TRUE(SaveMapWithHistory(Work, 10, 10, Filled(1), history).Save.Ok);
+    ASSERT_TRUE(SaveMapWithHistory(Work, {10, 10, Filled(1)}, history).Save.Ok());
     const int lockFd = ::open(Work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(lockFd, 0);
     ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
-    const THistorySaveResult saved = SaveMapWithHistory(Work, 20, 20, Filled(2), history);
+    const THistorySaveResult saved = SaveMapWithHistory(Work, {20, 20, Filled(2)}, history);
     ::close(lockFd);
-    EXPECT_FALSE(saved.Save.Ok);
+    EXPECT_FALSE(saved.Save.Ok());
     EXPECT_TRUE(KeptWidths().empty());
 }
 

@@ -109,18 +109,16 @@ TEST(HistoryFolderTest, StateHomeThenHomeAndOnlyAbsolutePaths) {
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.StateHome ? test.StateHome : "(unset)");
-        std::string message;
-        const auto folder = HistoryFolderFrom(test.StateHome, test.Home, message);
-        ASSERT_TRUE(folder) << message;
+        const TResult<std::filesystem::path> folder = HistoryFolderOf(test.StateHome, test.Home);
+        ASSERT_TRUE(folder) << folder.Error();
         EXPECT_EQ(folder->string(), test.Expected);
     }
     // A relative HOME is not used either: the user database's home is.
-    std::string message;
-    const auto folder = HistoryFolderFrom(nullptr, "home", message);
+    const TResult<std::filesystem::path> folder = HistoryFolderOf(nullptr, "home");
     if (folder) {
         EXPECT_TRUE(folder->is_absolute()) << *folder;
     } else {
-        EXPECT_FALSE(message.empty());
+        EXPECT_FALSE(folder.Error().empty());
     }
 }
 
@@ -131,14 +129,14 @@ TEST_F(HistoryTest, DiscardedMapIsKeptWithItsRecordAndReadBack) {
     THistory history = MakeHistory();
     const TMapGrid<std::uint16_t> codes = MapWithCodes(128, 80, 5);
     const THistoryResult result =
-        history.TakeSnapshot(TSnapshotReason::Discarded, Work, 128, 80, codes);
-    ASSERT_TRUE(result.Ok) << result.Message;
-    EXPECT_TRUE(result.Stored);
+        history.TakeSnapshot(TSnapshotReason::Discarded, Work, {128, 80, codes});
+    ASSERT_TRUE(result.Ok()) << result.Error();
+    EXPECT_TRUE(result->Stored);
 
     const TSnapshotList list = history.List();
-    ASSERT_TRUE(list.Ok) << list.Message;
-    ASSERT_EQ(list.Snapshots.size(), 1u);
-    const TSnapshotInfo& info = list.Snapshots[0];
+    ASSERT_TRUE(list.Ok()) << list.Error();
+    ASSERT_EQ(list.Value().size(), 1u);
+    const TSnapshotInfo& info = list.Value()[0];
     EXPECT_EQ(info.Id, 1u);
     EXPECT_EQ(info.Reason, "discarded");
     EXPECT_EQ(info.Time, "2026-12-16T06:00:00.000Z");
@@ -155,16 +153,16 @@ TEST_F(HistoryTest, DiscardedMapIsKeptWithItsRecordAndReadBack) {
     EXPECT_EQ(info.Objects, objects);
 
     const TSnapshotContents read = history.Read(1);
-    ASSERT_TRUE(read.Info) << read.Message;
-    EXPECT_EQ(read.Inf, EncodeMapInf(128, 80));
-    EXPECT_EQ(read.Nlr, EncodeMapNlr(128, 80, codes));
-    ASSERT_TRUE(read.Map.Map) << read.Map.Message;
-    EXPECT_EQ(read.Map.Map->Code(128, 80), codes(128, 80));
-    EXPECT_EQ(read.Map.Map->Code(3, 1), codes(3, 1));
+    ASSERT_TRUE(read.Ok()) << read.Error();
+    EXPECT_EQ(read->Inf, EncodeMapInf(128, 80));
+    EXPECT_EQ(read->Nlr, EncodeMapNlr({128, 80, codes}));
+    ASSERT_TRUE(read->Map) << read->Map.Error();
+    EXPECT_EQ(read->Map->Code(128, 80), codes(128, 80));
+    EXPECT_EQ(read->Map->Code(3, 1), codes(3, 1));
 
-    EXPECT_FALSE(history.Read(2).Info);
-    EXPECT_FALSE(history.Read(0).Info);
-    EXPECT_NE(history.Read(2).Message.find("no map with id 2"), std::string::npos);
+    EXPECT_FALSE(history.Read(2).Ok());
+    EXPECT_FALSE(history.Read(0).Ok());
+    EXPECT_NE(history.Read(2).Error().find("no map with id 2"), std::string::npos);
 }
 
 // The working folder is recorded as an absolute path, however the editor names it, and a path
@@ -173,17 +171,17 @@ TEST_F(HistoryTest, WorkingFolderIsRecordedAbsoluteAndExactly) {
     THistory history = MakeHistory();
     const std::filesystem::path odd = Root / "a\nb\\c";
     std::filesystem::create_directories(odd);
-    ASSERT_TRUE(history.TakeSnapshot(TSnapshotReason::Discarded, odd, 32, 20, {}).Ok);
+    ASSERT_TRUE(history.TakeSnapshot(TSnapshotReason::Discarded, odd, {32, 20, {}}).Ok());
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(Work);
     const THistoryResult relative =
-        history.TakeSnapshot(TSnapshotReason::Discarded, ".", 32, 20, MapWithCodes(32, 20, 1));
+        history.TakeSnapshot(TSnapshotReason::Discarded, ".", {32, 20, MapWithCodes(32, 20, 1)});
     std::filesystem::current_path(previous);
-    ASSERT_TRUE(relative.Ok) << relative.Message;
+    ASSERT_TRUE(relative.Ok()) << relative.Error();
     const TSnapshotList list = history.List();
-    ASSERT_EQ(list.Snapshots.size(), 2u);
-    EXPECT_EQ(list.Snapshots[0].Folder, std::filesystem::canonical(Work).string());
-    EXPECT_EQ(list.Snapshots[1].Folder, std::filesystem::canonical(odd).string());
+    ASSERT_EQ(list.Value().size(), 2u);
+    EXPECT_EQ(list.Value()[0].Folder, std::filesystem::canonical(Work).string());
+    EXPECT_EQ(list.Value()[1].Folder, std::filesystem::canonical(odd).string());
 }
 
 TEST_F(HistoryTest, SnapshotEqualToTheNewestOfItsFolderIsNotStoredAgain) {
@@ -205,11 +203,11 @@ TEST_F(HistoryTest, SnapshotEqualToTheNewestOfItsFolderIsNotStoredAgain) {
     };
     for (const TStep& step : steps) {
         const THistoryResult result =
-            history.TakeSnapshot(TSnapshotReason::Discarded, step.Folder, 64, 40, *step.Codes);
-        ASSERT_TRUE(result.Ok) << result.Message;
-        EXPECT_EQ(result.Stored, step.Stored);
+            history.TakeSnapshot(TSnapshotReason::Discarded, step.Folder, {64, 40, *step.Codes});
+        ASSERT_TRUE(result.Ok()) << result.Error();
+        EXPECT_EQ(result->Stored, step.Stored);
     }
-    EXPECT_EQ(history.List().Snapshots.size(), 4u);
+    EXPECT_EQ(history.List().Value().size(), 4u);
 }
 
 // A snapshot that cannot be read back is listed as damaged, with why, under the id of its name;
@@ -218,9 +216,10 @@ TEST_F(HistoryTest, SnapshotEqualToTheNewestOfItsFolderIsNotStoredAgain) {
 TEST_F(HistoryTest, DamagedSnapshotsAreListedAndForeignFilesMoveNoId) {
     THistory history = MakeHistory();
     ASSERT_TRUE(
-        history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, MapWithCodes(32, 20, 3)).Ok);
+        history.TakeSnapshot(TSnapshotReason::Discarded, Work, {32, 20, MapWithCodes(32, 20, 3)})
+            .Ok());
     const std::filesystem::path folder = history.Folder();
-    const std::string name = history.List().Snapshots.at(0).File;
+    const std::string name = history.List().Value().at(0).File;
     ASSERT_EQ(name.substr(0, 11), "0000000001-");
     const std::string whole = ReadBytes(folder / name);
     const std::string hashes = name.substr(10);
@@ -247,37 +246,38 @@ TEST_F(HistoryTest, DamagedSnapshotsAreListedAndForeignFilesMoveNoId) {
         WriteBytes(folder / test.File, test.Bytes);
     }
     ASSERT_TRUE(
-        history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, MapWithCodes(32, 20, 4)).Ok);
+        history.TakeSnapshot(TSnapshotReason::Discarded, Work, {32, 20, MapWithCodes(32, 20, 4)})
+            .Ok());
 
     const TSnapshotList list = history.List();
-    ASSERT_TRUE(list.Ok) << list.Message;
+    ASSERT_TRUE(list.Ok()) << list.Error();
     std::vector<std::uint64_t> ids;
-    for (const TSnapshotInfo& info : list.Snapshots) {
+    for (const TSnapshotInfo& info : list.Value()) {
         ids.push_back(info.Id);
     }
     EXPECT_EQ(ids, (std::vector<std::uint64_t>{10000000000u, 9999999999u, 5, 4, 3, 2, 1}));
-    EXPECT_EQ(list.Snapshots[0].Damaged, "") << "the newest snapshot is listed and whole";
-    EXPECT_EQ(history.Read(10000000000u).Nlr, EncodeMapNlr(32, 20, MapWithCodes(32, 20, 4)));
+    EXPECT_EQ(list.Value()[0].Damaged, "") << "the newest snapshot is listed and whole";
+    EXPECT_EQ(history.Read(10000000000u)->Nlr, EncodeMapNlr({32, 20, MapWithCodes(32, 20, 4)}));
     for (const TCase& test : cases) {
         const auto listed =
-            std::find_if(list.Snapshots.begin(), list.Snapshots.end(),
+            std::find_if(list.Value().begin(), list.Value().end(),
                          [&](const TSnapshotInfo& info) { return info.File == test.File; });
         SCOPED_TRACE(test.File);
         if (!test.Damage) {
-            EXPECT_EQ(listed, list.Snapshots.end());
+            EXPECT_EQ(listed, list.Value().end());
             EXPECT_TRUE(std::filesystem::exists(folder / test.File));
             continue;
         }
-        ASSERT_NE(listed, list.Snapshots.end());
+        ASSERT_NE(listed, list.Value().end());
         EXPECT_EQ(listed->Damaged, test.Damage);
         const TSnapshotContents read = history.Read(listed->Id);
-        EXPECT_FALSE(read.Info);
-        EXPECT_NE(read.Message.find(test.Damage), std::string::npos) << read.Message;
+        EXPECT_FALSE(read.Ok());
+        EXPECT_NE(read.Error().find(test.Damage), std::string::npos) << read.Error();
     }
     // What the damaged record still says is kept: whose map it was.
-    EXPECT_EQ(list.Snapshots[5].Folder, std::filesystem::canonical(Work).string());
-    EXPECT_EQ(list.Snapshots[6].Damaged, "");
-    EXPECT_EQ(history.Read(1).Nlr, EncodeMapNlr(32, 20, MapWithCodes(32, 20, 3)));
+    EXPECT_EQ(list.Value()[5].Folder, std::filesystem::canonical(Work).string());
+    EXPECT_EQ(list.Value()[6].Damaged, "");
+    EXPECT_EQ(history.Read(1)->Nlr, EncodeMapNlr({32, 20, MapWithCodes(32, 20, 3)}));
 }
 
 // Ids are given once: two histories writing into one folder at once never give one id twice,
@@ -294,7 +294,8 @@ TEST_F(HistoryTest, TwoWritersNeverShareAnId) {
                 codes(1, 1) = static_cast<std::uint16_t>(i);
                 codes(2, 1) = static_cast<std::uint16_t>(writer + 1);
                 failures +=
-                    !history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, codes).Stored;
+                    !history.TakeSnapshot(TSnapshotReason::Discarded, Work, {32, 20, codes})
+                         ->Stored;
             }
         });
     }
@@ -304,9 +305,9 @@ TEST_F(HistoryTest, TwoWritersNeverShareAnId) {
     EXPECT_EQ(failures, 0);
     THistory history = MakeHistory();
     const TSnapshotList list = history.List();
-    ASSERT_EQ(list.Snapshots.size(), 2u * PerWriter);
+    ASSERT_EQ(list.Value().size(), 2u * PerWriter);
     std::set<std::uint64_t> ids;
-    for (const TSnapshotInfo& info : list.Snapshots) {
+    for (const TSnapshotInfo& info : list.Value()) {
         ids.insert(info.Id);
     }
     EXPECT_EQ(ids.size(), 2u * PerWriter);
@@ -317,19 +318,19 @@ TEST_F(HistoryTest, TwoWritersNeverShareAnId) {
 // a failed snapshot after a short wait, never a save that hangs.
 TEST_F(HistoryTest, LockHeldByAStoppedProgramFailsTheSnapshotOnly) {
     THistory history = MakeHistory();
-    ASSERT_TRUE(history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, {}).Stored);
-    ASSERT_TRUE(WriteMapFiles(Work, 32, 20, MapWithCodes(32, 20, 1)).Ok);
+    ASSERT_TRUE(history.TakeSnapshot(TSnapshotReason::Discarded, Work, {32, 20, {}})->Stored);
+    ASSERT_TRUE(SaveMapPair(Work, {32, 20, MapWithCodes(32, 20, 1)}).Ok());
     const int held = ::open((history.Folder() / "last-id").c_str(), O_RDONLY);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     const THistorySaveResult saved =
-        SaveMapWithHistory(Work, 32, 20, MapWithCodes(32, 20, 2), history);
+        SaveMapWithHistory(Work, {32, 20, MapWithCodes(32, 20, 2)}, history);
     ::close(held);
-    EXPECT_TRUE(saved.Save.Ok) << saved.Save.Message;
-    EXPECT_EQ(ReadBytes(Work / "Map0.nlr"), EncodeMapNlr(32, 20, MapWithCodes(32, 20, 2)));
-    EXPECT_FALSE(saved.History.Ok);
-    EXPECT_NE(saved.History.Message.find("another program holds its lock"), std::string::npos)
-        << saved.History.Message;
-    EXPECT_EQ(history.List().Snapshots.size(), 1u);
+    EXPECT_TRUE(saved.Save.Ok()) << saved.Save.Error();
+    EXPECT_EQ(ReadBytes(Work / "Map0.nlr"), EncodeMapNlr({32, 20, MapWithCodes(32, 20, 2)}));
+    EXPECT_FALSE(saved.History.Ok());
+    EXPECT_NE(saved.History.Error().find("another program holds its lock"), std::string::npos)
+        << saved.History.Error();
+    EXPECT_EQ(history.List().Value().size(), 1u);
     for (const std::string& file : FilesIn(history.Folder())) {
         EXPECT_NE(file.substr(0, 5), ".tmp-") << "no temporary file is left";
     }
@@ -342,16 +343,16 @@ TEST_F(HistoryTest, HalfPairIsKeptSayingWhichFileWasMissing) {
     ASSERT_TRUE(history
                     .TakeSnapshotOfPair(TSnapshotReason::Overwritten, Work, EncodeMapInf(32, 20),
                                         "", TMissingFile::Nlr)
-                    .Stored);
+                    ->Stored);
     const TSnapshotList list = history.List();
-    ASSERT_EQ(list.Snapshots.size(), 1u);
-    EXPECT_EQ(list.Snapshots[0].Missing, "Map0.nlr");
-    EXPECT_NE(list.Snapshots[0].Unloadable, "");
-    EXPECT_EQ(list.Snapshots[0].Damaged, "");
-    const TSnapshotContents read = history.Read(list.Snapshots[0].Id);
-    ASSERT_TRUE(read.Info) << read.Message;
-    EXPECT_EQ(read.Info->Missing, "Map0.nlr");
-    EXPECT_FALSE(read.Map.Map);
+    ASSERT_EQ(list.Value().size(), 1u);
+    EXPECT_EQ(list.Value()[0].Missing, "Map0.nlr");
+    EXPECT_NE(list.Value()[0].Unloadable, "");
+    EXPECT_EQ(list.Value()[0].Damaged, "");
+    const TSnapshotContents read = history.Read(list.Value()[0].Id);
+    ASSERT_TRUE(read.Ok()) << read.Error();
+    EXPECT_EQ(read->Info.Missing, "Map0.nlr");
+    EXPECT_FALSE(read->Map);
 }
 
 // The history is used only when it is a folder of the user's own that no one else may write:
@@ -403,18 +404,18 @@ TEST_F(HistoryTest, FolderOthersMayWriteOrALinkIsRefused) {
         const std::filesystem::path folder = Root / "state" / "history";
         test.Prepare(folder, Root);
         THistory history = MakeHistory();
-        const THistoryResult stored =
-            history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, MapWithCodes(32, 20, 1));
-        EXPECT_FALSE(stored.Ok);
-        EXPECT_NE(stored.Message.find(test.Message), std::string::npos) << stored.Message;
-        EXPECT_NE(stored.Message.find("0700"), std::string::npos) << stored.Message;
-        EXPECT_EQ(stored.Message.find('\n'), std::string::npos);
+        const THistoryResult stored = history.TakeSnapshot(TSnapshotReason::Discarded, Work,
+                                                           {32, 20, MapWithCodes(32, 20, 1)});
+        EXPECT_FALSE(stored.Ok());
+        EXPECT_NE(stored.Error().find(test.Message), std::string::npos) << stored.Error();
+        EXPECT_NE(stored.Error().find("0700"), std::string::npos) << stored.Error();
+        EXPECT_EQ(stored.Error().find('\n'), std::string::npos);
         EXPECT_TRUE(FilesIn(folder).empty()) << "nothing was written there";
         const TSnapshotList list = history.List();
-        EXPECT_FALSE(list.Ok);
-        EXPECT_EQ(list.Message, stored.Message);
-        EXPECT_FALSE(history.Read(1).Info);
-        EXPECT_FALSE(history.RemoveAutosave(Work).Ok);
+        EXPECT_FALSE(list.Ok());
+        EXPECT_EQ(list.Error(), stored.Error());
+        EXPECT_FALSE(history.Read(1).Ok());
+        EXPECT_FALSE(history.RemoveAutosave(Work).Ok());
     }
 }
 
@@ -427,28 +428,28 @@ TEST_F(HistoryTest, SaveKeepsThePairItReplacesWhenItDiffers) {
     const auto second = MapWithCodes(64, 40, 2);
 
     // No pair yet: nothing to keep.
-    THistorySaveResult saved = SaveMapWithHistory(Work, 32, 20, first, history);
-    ASSERT_TRUE(saved.Save.Ok) << saved.Save.Message;
-    EXPECT_TRUE(saved.History.Ok);
-    EXPECT_FALSE(saved.History.Stored);
+    THistorySaveResult saved = SaveMapWithHistory(Work, {32, 20, first}, history);
+    ASSERT_TRUE(saved.Save.Ok()) << saved.Save.Error();
+    EXPECT_TRUE(saved.History.Ok());
+    EXPECT_FALSE(saved.History->Stored);
     // The same map again: the pair does not change, nothing to keep.
-    saved = SaveMapWithHistory(Work, 32, 20, first, history);
-    EXPECT_FALSE(saved.History.Stored);
-    EXPECT_TRUE(history.List().Snapshots.empty());
+    saved = SaveMapWithHistory(Work, {32, 20, first}, history);
+    EXPECT_FALSE(saved.History->Stored);
+    EXPECT_TRUE(history.List().Value().empty());
 
     const std::string oldInf = ReadBytes(Work / "Map0.inf");
     const std::string oldNlr = ReadBytes(Work / "Map0.nlr");
-    saved = SaveMapWithHistory(Work, 64, 40, second, history);
-    ASSERT_TRUE(saved.Save.Ok) << saved.Save.Message;
-    EXPECT_TRUE(saved.History.Stored) << saved.History.Message;
-    EXPECT_EQ(ReadBytes(Work / "Map0.nlr"), EncodeMapNlr(64, 40, second));
+    saved = SaveMapWithHistory(Work, {64, 40, second}, history);
+    ASSERT_TRUE(saved.Save.Ok()) << saved.Save.Error();
+    EXPECT_TRUE(saved.History->Stored) << saved.History.Error();
+    EXPECT_EQ(ReadBytes(Work / "Map0.nlr"), EncodeMapNlr({64, 40, second}));
 
     const TSnapshotContents kept = history.Read(1);
-    ASSERT_TRUE(kept.Info) << kept.Message;
-    EXPECT_EQ(kept.Info->Reason, "overwritten");
-    EXPECT_EQ(kept.Inf, oldInf);
-    EXPECT_EQ(kept.Nlr, oldNlr);
-    EXPECT_EQ(kept.Info->Width, 32);
+    ASSERT_TRUE(kept.Ok()) << kept.Error();
+    EXPECT_EQ(kept->Info.Reason, "overwritten");
+    EXPECT_EQ(kept->Inf, oldInf);
+    EXPECT_EQ(kept->Nlr, oldNlr);
+    EXPECT_EQ(kept->Info.Width, 32);
 }
 
 // A pair the editor did not write (a size with extra text, more codes than needed, or a size
@@ -475,15 +476,15 @@ TEST_F(HistoryTest, SaveKeepsAnOddPairByteForByte) {
             WriteBytes(Work / "Map0.nlr", test.Nlr);
         }
         const THistorySaveResult saved =
-            SaveMapWithHistory(Work, 32, 20, MapWithCodes(32, 20, 9), history);
-        ASSERT_TRUE(saved.Save.Ok) << saved.Save.Message;
-        ASSERT_TRUE(saved.History.Stored) << saved.History.Message;
+            SaveMapWithHistory(Work, {32, 20, MapWithCodes(32, 20, 9)}, history);
+        ASSERT_TRUE(saved.Save.Ok()) << saved.Save.Error();
+        ASSERT_TRUE(saved.History->Stored) << saved.History.Error();
         const TSnapshotContents kept = history.Read(1);
-        ASSERT_TRUE(kept.Info) << kept.Message;
-        EXPECT_EQ(kept.Inf, test.Inf);
-        EXPECT_EQ(kept.Nlr, test.Nlr);
-        EXPECT_EQ(kept.Info->Width, test.Width);
-        EXPECT_EQ(kept.Map.Map.has_value(), test.Width != 0);
+        ASSERT_TRUE(kept.Ok()) << kept.Error();
+        EXPECT_EQ(kept->Inf, test.Inf);
+        EXPECT_EQ(kept->Nlr, test.Nlr);
+        EXPECT_EQ(kept->Info.Width, test.Width);
+        EXPECT_EQ(kept->Map.Ok(), test.Width != 0);
         std::filesystem::remove_all(history.Folder());
     }
 }
@@ -496,33 +497,34 @@ TEST_F(HistoryTest, AutosaveIsOneRollingSnapshotPerFolderRemovedOnSave) {
     const std::filesystem::path other = Root / "other";
     std::filesystem::create_directories(other);
     ASSERT_TRUE(
-        history.TakeSnapshot(TSnapshotReason::Autosave, other, 32, 20, MapWithCodes(32, 20, 7)).Ok);
+        history.TakeSnapshot(TSnapshotReason::Autosave, other, {32, 20, MapWithCodes(32, 20, 7)})
+            .Ok());
 
     const auto a = MapWithCodes(64, 40, 1);
     const auto b = MapWithCodes(64, 40, 2);
-    ASSERT_TRUE(history.TakeSnapshot(TSnapshotReason::Autosave, Work, 64, 40, a).Stored);
-    ASSERT_TRUE(history.TakeSnapshot(TSnapshotReason::Autosave, Work, 64, 40, b).Stored);
-    EXPECT_FALSE(history.TakeSnapshot(TSnapshotReason::Autosave, Work, 64, 40, b).Stored)
+    ASSERT_TRUE(history.TakeSnapshot(TSnapshotReason::Autosave, Work, {64, 40, a})->Stored);
+    ASSERT_TRUE(history.TakeSnapshot(TSnapshotReason::Autosave, Work, {64, 40, b})->Stored);
+    EXPECT_FALSE(history.TakeSnapshot(TSnapshotReason::Autosave, Work, {64, 40, b})->Stored)
         << "nothing changed since the last autosave";
     // A discarded map equal to the autosave is still kept: it is no autosave.
-    EXPECT_TRUE(history.TakeSnapshot(TSnapshotReason::Discarded, Work, 64, 40, b).Stored);
+    EXPECT_TRUE(history.TakeSnapshot(TSnapshotReason::Discarded, Work, {64, 40, b})->Stored);
 
     TSnapshotList list = history.List();
-    ASSERT_EQ(list.Snapshots.size(), 3u);
-    EXPECT_EQ(list.Snapshots[0].Reason, "discarded");
-    EXPECT_EQ(list.Snapshots[1].Reason, "autosave");
-    EXPECT_EQ(history.Read(list.Snapshots[1].Id).Nlr, EncodeMapNlr(64, 40, b));
-    EXPECT_EQ(list.Snapshots[2].Folder, std::filesystem::canonical(other).string());
+    ASSERT_EQ(list.Value().size(), 3u);
+    EXPECT_EQ(list.Value()[0].Reason, "discarded");
+    EXPECT_EQ(list.Value()[1].Reason, "autosave");
+    EXPECT_EQ(history.Read(list.Value()[1].Id)->Nlr, EncodeMapNlr({64, 40, b}));
+    EXPECT_EQ(list.Value()[2].Folder, std::filesystem::canonical(other).string());
 
-    const THistorySaveResult saved = SaveMapWithHistory(Work, 64, 40, b, history);
-    ASSERT_TRUE(saved.Save.Ok);
+    const THistorySaveResult saved = SaveMapWithHistory(Work, {64, 40, b}, history);
+    ASSERT_TRUE(saved.Save.Ok());
     const THistoryResult removed = history.RemoveAutosave(Work);
-    EXPECT_TRUE(removed.Ok && removed.Stored) << removed.Message;
+    EXPECT_TRUE(removed.Ok() && removed->Stored) << removed.Error();
     list = history.List();
-    ASSERT_EQ(list.Snapshots.size(), 2u);
-    EXPECT_EQ(list.Snapshots[0].Reason, "discarded");
-    EXPECT_EQ(list.Snapshots[1].Reason, "autosave") << "another folder's autosave stays";
-    EXPECT_FALSE(history.RemoveAutosave(Work).Stored);
+    ASSERT_EQ(list.Value().size(), 2u);
+    EXPECT_EQ(list.Value()[0].Reason, "discarded");
+    EXPECT_EQ(list.Value()[1].Reason, "autosave") << "another folder's autosave stays";
+    EXPECT_FALSE(history.RemoveAutosave(Work)->Stored);
 }
 
 // Snapshots handed to the history's own thread are written in order; an autosave still queued
@@ -530,24 +532,25 @@ TEST_F(HistoryTest, AutosaveIsOneRollingSnapshotPerFolderRemovedOnSave) {
 TEST_F(HistoryTest, BackgroundSnapshotsAreWrittenInOrderAndTheirFailuresCollected) {
     {
         THistory history = MakeHistory();
-        ASSERT_TRUE(history.TakeSnapshotLater(TSnapshotReason::Autosave, Work, 32, 20, {}).Stored);
-        EXPECT_TRUE(history.RemoveAutosave(Work).Stored);
+        ASSERT_TRUE(
+            history.TakeSnapshotLater(TSnapshotReason::Autosave, Work, {32, 20, {}})->Stored);
+        EXPECT_TRUE(history.RemoveAutosave(Work)->Stored);
         const auto a = MapWithCodes(64, 40, 1);
         const auto b = MapWithCodes(64, 40, 2);
-        ASSERT_TRUE(history.TakeSnapshotLater(TSnapshotReason::Discarded, Work, 64, 40, a).Ok);
-        ASSERT_TRUE(history.TakeSnapshotLater(TSnapshotReason::Discarded, Work, 64, 40, b).Ok);
+        ASSERT_TRUE(history.TakeSnapshotLater(TSnapshotReason::Discarded, Work, {64, 40, a}).Ok());
+        ASSERT_TRUE(history.TakeSnapshotLater(TSnapshotReason::Discarded, Work, {64, 40, b}).Ok());
         history.Flush();
         const TSnapshotList list = history.List();
-        ASSERT_EQ(list.Snapshots.size(), 2u);
-        EXPECT_EQ(list.Snapshots[0].Time, "2026-12-16T06:00:02.000Z") << "timed when handed over";
-        EXPECT_EQ(list.Snapshots[0].Id, 3u) << "the removed autosave's id 1 is not given again";
-        EXPECT_EQ(list.Snapshots[1].Id, 2u);
-        EXPECT_EQ(history.Read(3).Nlr, EncodeMapNlr(64, 40, b));
+        ASSERT_EQ(list.Value().size(), 2u);
+        EXPECT_EQ(list.Value()[0].Time, "2026-12-16T06:00:02.000Z") << "timed when handed over";
+        EXPECT_EQ(list.Value()[0].Id, 3u) << "the removed autosave's id 1 is not given again";
+        EXPECT_EQ(list.Value()[1].Id, 2u);
+        EXPECT_EQ(history.Read(3)->Nlr, EncodeMapNlr({64, 40, b}));
         EXPECT_TRUE(history.TakeFailures().empty());
     }
     WriteBytes(Root / "blocked", "a regular file");
     THistory blocked(Root / "blocked" / "history");
-    EXPECT_TRUE(blocked.TakeSnapshotLater(TSnapshotReason::Autosave, Work, 32, 20, {}).Ok);
+    EXPECT_TRUE(blocked.TakeSnapshotLater(TSnapshotReason::Autosave, Work, {32, 20, {}}).Ok());
     blocked.Flush();
     const std::vector<std::string> failures = blocked.TakeFailures();
     ASSERT_EQ(failures.size(), 1u);
@@ -560,22 +563,22 @@ TEST_F(HistoryTest, BackgroundSnapshotsAreWrittenInOrderAndTheirFailuresCollecte
 
 TEST_F(HistoryTest, NewestTwoHundredAreKeptAutosavesAside) {
     THistory history = MakeHistory(WithoutFlush());
-    ASSERT_TRUE(history.TakeSnapshot(TSnapshotReason::Autosave, Work, 32, 20, {}).Stored);
+    ASSERT_TRUE(history.TakeSnapshot(TSnapshotReason::Autosave, Work, {32, 20, {}})->Stored);
     for (int i = 1; i <= THistory::MaxSnapshots + 5; ++i) {
         TMapGrid<std::uint16_t> codes;
         codes(1, 1) = static_cast<std::uint16_t>(i);
         const THistoryResult result =
-            history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, codes);
-        ASSERT_TRUE(result.Stored) << i << ": " << result.Message;
+            history.TakeSnapshot(TSnapshotReason::Discarded, Work, {32, 20, codes});
+        ASSERT_TRUE(result->Stored) << i << ": " << result.Error();
     }
     const TSnapshotList list = history.List();
-    ASSERT_EQ(list.Snapshots.size(), THistory::MaxSnapshots + 1u);
-    EXPECT_EQ(list.Snapshots.back().Reason, "autosave");
-    const TSnapshotContents newest = history.Read(list.Snapshots.front().Id);
-    const TSnapshotContents oldest = history.Read(list.Snapshots[THistory::MaxSnapshots - 1].Id);
-    ASSERT_TRUE(newest.Map.Map && oldest.Map.Map);
-    EXPECT_EQ(newest.Map.Map->Code(1, 1), THistory::MaxSnapshots + 5);
-    EXPECT_EQ(oldest.Map.Map->Code(1, 1), 6);
+    ASSERT_EQ(list.Value().size(), THistory::MaxSnapshots + 1u);
+    EXPECT_EQ(list.Value().back().Reason, "autosave");
+    const TSnapshotContents newest = history.Read(list.Value().front().Id);
+    const TSnapshotContents oldest = history.Read(list.Value()[THistory::MaxSnapshots - 1].Id);
+    ASSERT_TRUE(newest->Map && oldest->Map);
+    EXPECT_EQ(newest->Map->Code(1, 1), THistory::MaxSnapshots + 5);
+    EXPECT_EQ(oldest->Map->Code(1, 1), 6);
     for (const std::string& file : FilesIn(history.Folder())) {
         EXPECT_NE(file.substr(0, 5), ".tmp-") << "no temporary file is left";
     }
@@ -614,12 +617,13 @@ TEST_F(HistoryTest, HistoryThatCannotBeWrittenNeverStopsTheSave) {
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.Name);
         THistory history(test.Folder, THistory::SystemClock, test.Io);
-        const THistoryResult result =
-            history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, MapWithCodes(32, 20, 1));
-        EXPECT_FALSE(result.Ok);
-        EXPECT_NE(result.Message.find(test.Reason), std::string::npos) << result.Message;
-        EXPECT_EQ(result.Message.find('\n'), std::string::npos) << "one line";
-        EXPECT_TRUE(history.List().Snapshots.empty());
+        const THistoryResult result = history.TakeSnapshot(TSnapshotReason::Discarded, Work,
+                                                           {32, 20, MapWithCodes(32, 20, 1)});
+        EXPECT_FALSE(result.Ok());
+        EXPECT_NE(result.Error().find(test.Reason), std::string::npos) << result.Error();
+        EXPECT_EQ(result.Error().find('\n'), std::string::npos) << "one line";
+        const TSnapshotList list = history.List(); // fails where the folder cannot be
+        EXPECT_TRUE(!list.Ok() || list->empty());
         if (std::filesystem::is_directory(test.Folder)) {
             EXPECT_TRUE(FilesIn(test.Folder).empty()) << "no temporary file is left";
         }
@@ -629,11 +633,12 @@ TEST_F(HistoryTest, HistoryThatCannotBeWrittenNeverStopsTheSave) {
         WriteBytes(Work / "Map0.inf", "32\r\n20\r\n");
         WriteBytes(Work / "Map0.nlr", std::string(1280, '\0'));
         const THistorySaveResult saved =
-            SaveMapWithHistory(Work, 32, 20, MapWithCodes(32, 20, 2), history);
-        EXPECT_TRUE(saved.Save.Ok) << saved.Save.Message;
-        EXPECT_FALSE(saved.History.Ok);
-        EXPECT_EQ(ReadBytes(Work / "Map0.nlr"), EncodeMapNlr(32, 20, MapWithCodes(32, 20, 2)));
-        EXPECT_FALSE(history.RemoveAutosave(Work).Stored);
+            SaveMapWithHistory(Work, {32, 20, MapWithCodes(32, 20, 2)}, history);
+        EXPECT_TRUE(saved.Save.Ok()) << saved.Save.Error();
+        EXPECT_FALSE(saved.History.Ok());
+        EXPECT_EQ(ReadBytes(Work / "Map0.nlr"), EncodeMapNlr({32, 20, MapWithCodes(32, 20, 2)}));
+        const THistoryResult removed = history.RemoveAutosave(Work);
+        EXPECT_FALSE(removed.Ok() && removed->Stored);
     }
 }
 
@@ -647,16 +652,16 @@ TEST_F(HistoryTest, AFailureAtAnyStepKeepsTheSnapshotWholeOrNotAtAll) {
         std::filesystem::remove_all(folder);
         EXPECT_TRUE(
             MakeHistory()
-                .TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, MapWithCodes(32, 20, 1))
-                .Stored);
+                .TakeSnapshot(TSnapshotReason::Discarded, Work, {32, 20, MapWithCodes(32, 20, 1)})
+                ->Stored);
         TFailingSeam::Reset(failAt);
         THistory history = MakeHistory(TFailingSeam::Io());
-        const THistoryResult result =
-            history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, MapWithCodes(32, 20, 2));
+        const THistoryResult result = history.TakeSnapshot(TSnapshotReason::Discarded, Work,
+                                                           {32, 20, MapWithCodes(32, 20, 2)});
         history.Flush();
         return result;
     };
-    ASSERT_TRUE(takeSecond(-1).Stored);
+    ASSERT_TRUE(takeSecond(-1)->Stored);
     const int calls = TFailingSeam::Calls;
     ASSERT_GT(calls, 5);
     for (int step = 0; step < calls; ++step) {
@@ -664,12 +669,12 @@ TEST_F(HistoryTest, AFailureAtAnyStepKeepsTheSnapshotWholeOrNotAtAll) {
         const THistoryResult result = takeSecond(step);
         const bool removalFailed = TFailingSeam::FailedCall("unlink");
         TFailingSeam::Reset(-1);
-        EXPECT_TRUE(result.Ok || !result.Message.empty());
+        EXPECT_TRUE(result.Ok() || !result.Error().empty());
         THistory history = MakeHistory();
         const TSnapshotList list = history.List();
-        ASSERT_TRUE(list.Ok) << list.Message;
-        EXPECT_EQ(list.Snapshots.size(), result.Stored ? 2u : 1u);
-        for (const TSnapshotInfo& info : list.Snapshots) {
+        ASSERT_TRUE(list.Ok()) << list.Error();
+        EXPECT_EQ(list.Value().size(), result.Ok() && result->Stored ? 2u : 1u);
+        for (const TSnapshotInfo& info : list.Value()) {
             EXPECT_EQ(info.Damaged, "") << info.File;
         }
         if (!removalFailed) {
@@ -678,8 +683,9 @@ TEST_F(HistoryTest, AFailureAtAnyStepKeepsTheSnapshotWholeOrNotAtAll) {
             }
         }
         EXPECT_TRUE(
-            history.TakeSnapshot(TSnapshotReason::Discarded, Work, 32, 20, MapWithCodes(32, 20, 3))
-                .Stored);
+            history
+                .TakeSnapshot(TSnapshotReason::Discarded, Work, {32, 20, MapWithCodes(32, 20, 3)})
+                ->Stored);
     }
 }
 

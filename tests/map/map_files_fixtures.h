@@ -124,7 +124,7 @@ inline void ExpectUnchanged(const fs::path& path, const TFileStamp& before) {
 inline void WriteOldPair(const TTempFolder& folder) {
     TMapGrid<std::uint16_t> grid = GridWith({{1, 1, 7}, {64, 40, 301}});
     WriteBytes(folder.Inf(), EncodeMapInf(64, 40));
-    WriteBytes(folder.Nlr(), EncodeMapNlr(64, 40, grid));
+    WriteBytes(folder.Nlr(), EncodeMapNlr({64, 40, grid}));
     const auto past = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
     fs::last_write_time(folder.Inf(), past);
     fs::last_write_time(folder.Nlr(), past);

@@ -45,9 +45,9 @@ class MapFileFormat : public ::testing::TestWithParam<TFormatCase> {};
 TEST_P(MapFileFormat, SaveWritesExactlyTheseBytes) {
     const TFormatCase& param = GetParam();
     TTempFolder folder;
-    const TMapFileResult result =
-        WriteMapFiles(folder.Path(), param.Width, param.Height, GridWith(param.Cells));
-    ASSERT_TRUE(result.Ok) << result.Message;
+    const TResult<void> result =
+        SaveMapPair(folder.Path(), {param.Width, param.Height, GridWith(param.Cells)});
+    ASSERT_TRUE(result.Ok()) << result.Error();
 
     std::string expectedNlr(param.NlrLength, '\0');
     for (const auto& [offset, value] : param.NonZeroBytes) {
@@ -58,7 +58,7 @@ TEST_P(MapFileFormat, SaveWritesExactlyTheseBytes) {
     EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
     // The encoders are what the writer puts on disk.
     EXPECT_EQ(EncodeMapInf(param.Width, param.Height), param.Inf);
-    EXPECT_EQ(EncodeMapNlr(param.Width, param.Height, GridWith(param.Cells)), expectedNlr);
+    EXPECT_EQ(EncodeMapNlr({param.Width, param.Height, GridWith(param.Cells)}), expectedNlr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,28 +115,28 @@ TEST(MapFileRoundTrip, WriteReadWriteGivesIdenticalFiles) {
          std::vector<std::pair<int, int>>{{32, 20}, {64, 40}, {128, 80}, {7, 3}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         TTempFolder first;
-        ASSERT_TRUE(WriteMapFiles(first.Path(), width, height, grid).Ok);
+        ASSERT_TRUE(SaveMapPair(first.Path(), {width, height, grid}).Ok());
 
-        const TMapLoadResult loaded = ReadMapFiles(first.Path());
-        ASSERT_TRUE(loaded.Map) << loaded.Message;
-        ASSERT_EQ(loaded.Map->Width, width);
-        ASSERT_EQ(loaded.Map->Height, height);
-        ASSERT_EQ(loaded.Map->Codes.size(), static_cast<std::size_t>(width) * height);
+        const TResult<TMapData> loaded = LoadMapPair(first.Path());
+        ASSERT_TRUE(loaded.Ok()) << loaded.Error();
+        ASSERT_EQ(loaded->Width, width);
+        ASSERT_EQ(loaded->Height, height);
+        ASSERT_EQ(loaded->Codes.size(), static_cast<std::size_t>(width) * height);
         TMapGrid<std::uint16_t> reread;
         for (int r = 1; r <= height; ++r) {
             for (int c = 1; c <= width; ++c) {
-                ASSERT_EQ(loaded.Map->Code(c, r), grid(c, r)) << "cell " << c << "," << r;
-                reread(c, r) = loaded.Map->Code(c, r);
+                ASSERT_EQ(loaded->Code(c, r), grid(c, r)) << "cell " << c << "," << r;
+                reread(c, r) = loaded->Code(c, r);
             }
         }
 
         TTempFolder second;
-        ASSERT_TRUE(WriteMapFiles(second.Path(), width, height, reread).Ok);
+        ASSERT_TRUE(SaveMapPair(second.Path(), {width, height, reread}).Ok());
         EXPECT_EQ(ReadBytes(second.Inf()), ReadBytes(first.Inf()));
         EXPECT_EQ(ReadBytes(second.Nlr()), ReadBytes(first.Nlr()));
 
         // Saving again over the same pair changes nothing either.
-        ASSERT_TRUE(WriteMapFiles(second.Path(), width, height, reread).Ok);
+        ASSERT_TRUE(SaveMapPair(second.Path(), {width, height, reread}).Ok());
         EXPECT_EQ(ReadBytes(second.Nlr()), ReadBytes(first.Nlr()));
         EXPECT_EQ(FolderListing(second.Path()), ThePairOnly);
     }
@@ -160,23 +160,23 @@ TEST_P(MapInfReading, GivesTheSizeOrTheMessage) {
     // Enough codes for any valid size, so only "Map0.inf" decides.
     const std::string nlr = EmptyNlr(MaxMapWidth, MaxMapHeight);
 
-    const TMapLoadResult parsed = ParseMapPair(param.Text, nlr);
+    const TResult<TMapData> parsed = DecodeMapPair(param.Text, nlr);
     TTempFolder folder;
     WriteBytes(folder.Inf(), param.Text);
     WriteBytes(folder.Nlr(), nlr);
-    const TMapLoadResult read = ReadMapFiles(folder.Path());
+    const TResult<TMapData> read = LoadMapPair(folder.Path());
 
-    for (const TMapLoadResult* result : {&parsed, &read}) {
-        SCOPED_TRACE(result == &parsed ? "ParseMapPair" : "ReadMapFiles");
+    for (const TResult<TMapData>* result : {&parsed, &read}) {
+        SCOPED_TRACE(result == &parsed ? "DecodeMapPair" : "LoadMapPair");
         if (param.Message.empty()) {
-            ASSERT_TRUE(result->Map) << result->Message;
-            EXPECT_EQ(result->Map->Width, param.Width);
-            EXPECT_EQ(result->Map->Height, param.Height);
-            EXPECT_EQ(result->Map->Codes.size(),
+            ASSERT_TRUE(result->Ok()) << result->Error();
+            EXPECT_EQ(result->Value().Width, param.Width);
+            EXPECT_EQ(result->Value().Height, param.Height);
+            EXPECT_EQ(result->Value().Codes.size(),
                       static_cast<std::size_t>(param.Width) * param.Height);
         } else {
-            EXPECT_FALSE(result->Map);
-            EXPECT_EQ(result->Message, param.Message);
+            EXPECT_FALSE(result->Ok());
+            EXPECT_EQ(result->Error(), param.Message);
         }
     }
 }
@@ -227,14 +227,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TInfCase>& info) { return std::string(info.param.Name); });
 
 TEST(MapInfParsing, ReadsAnyIntegerBeforeTheSizeIsJudged) {
-    std::string message;
-    const std::optional<TMapSize> size = ParseMapInf("-5\r\n\r\n 300 7\r\n", message);
-    ASSERT_TRUE(size) << message;
+    const TResult<TMapSize> size = DecodeMapInf("-5\r\n\r\n 300 7\r\n");
+    ASSERT_TRUE(size) << size.Error();
     EXPECT_EQ(size->Width, -5);
     EXPECT_EQ(size->Height, 300);
 
-    const std::optional<TMapSize> single = ParseMapInf("12", message);
-    ASSERT_TRUE(single) << message;
+    const TResult<TMapSize> single = DecodeMapInf("12");
+    ASSERT_TRUE(single) << single.Error();
     EXPECT_EQ(single->Width, 12);
     EXPECT_EQ(single->Height, 0);
 }
@@ -245,11 +244,11 @@ TEST(MapInfParsing, ReadsAnyIntegerBeforeTheSizeIsJudged) {
 TEST(MapPairReading, DecodesCodesRowByRowLowByteFirst) {
     // 3 x 2: row 1 = 1, 256, 300; row 2 = 0, 47, 65535.
     const std::string nlr("\x01\x00\x00\x01\x2c\x01\x00\x00\x2f\x00\xff\xff", 12);
-    const TMapLoadResult result = ParseMapPair("3\r\n2\r\n", nlr);
-    ASSERT_TRUE(result.Map) << result.Message;
-    EXPECT_EQ(result.Map->Codes, (std::vector<std::uint16_t>{1, 256, 300, 0, 47, 65535}));
-    EXPECT_EQ(result.Map->Code(3, 1), 300);
-    EXPECT_EQ(result.Map->Code(1, 2), 0);
+    const TResult<TMapData> result = DecodeMapPair("3\r\n2\r\n", nlr);
+    ASSERT_TRUE(result.Ok()) << result.Error();
+    EXPECT_EQ(result->Codes, (std::vector<std::uint16_t>{1, 256, 300, 0, 47, 65535}));
+    EXPECT_EQ(result->Code(3, 1), 300);
+    EXPECT_EQ(result->Code(1, 2), 0);
 }
 
 struct TNlrLengthCase {
@@ -263,7 +262,7 @@ class MapNlrLength : public ::testing::TestWithParam<TNlrLengthCase> {};
 TEST_P(MapNlrLength, ExtraBytesIgnoredMissingBytesRefused) {
     const TNlrLengthCase& param = GetParam();
     const TMapGrid<std::uint16_t> grid = PatternGrid();
-    std::string nlr = EncodeMapNlr(32, 20, grid);
+    std::string nlr = EncodeMapNlr({32, 20, grid});
     if (param.ExtraBytes >= 0) {
         nlr.append(static_cast<std::size_t>(param.ExtraBytes), '\x07');
     } else {
@@ -273,16 +272,16 @@ TEST_P(MapNlrLength, ExtraBytesIgnoredMissingBytesRefused) {
     WriteBytes(folder.Inf(), "32\r\n20\r\n");
     WriteBytes(folder.Nlr(), nlr);
 
-    for (const TMapLoadResult& result :
-         {ParseMapPair("32\r\n20\r\n", nlr), ReadMapFiles(folder.Path())}) {
+    for (const TResult<TMapData>& result :
+         {DecodeMapPair("32\r\n20\r\n", nlr), LoadMapPair(folder.Path())}) {
         if (param.Message.empty()) {
-            ASSERT_TRUE(result.Map) << result.Message;
-            ASSERT_EQ(result.Map->Codes.size(), 640u);
-            EXPECT_EQ(result.Map->Code(1, 1), grid(1, 1));
-            EXPECT_EQ(result.Map->Code(32, 20), grid(32, 20));
+            ASSERT_TRUE(result.Ok()) << result.Error();
+            ASSERT_EQ(result->Codes.size(), 640u);
+            EXPECT_EQ(result->Code(1, 1), grid(1, 1));
+            EXPECT_EQ(result->Code(32, 20), grid(32, 20));
         } else {
-            EXPECT_FALSE(result.Map);
-            EXPECT_EQ(result.Message, param.Message);
+            EXPECT_FALSE(result.Ok());
+            EXPECT_EQ(result.Error(), param.Message);
         }
     }
 }
@@ -327,9 +326,9 @@ TEST_P(MapPairMissing, GivesTheMessage) {
         readFrom = folder.Path() / "plain-file";
         WriteBytes(readFrom, "not a folder");
     }
-    const TMapLoadResult result = ReadMapFiles(readFrom);
-    EXPECT_FALSE(result.Map);
-    EXPECT_EQ(result.Message, param.Message);
+    const TResult<TMapData> result = LoadMapPair(readFrom);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.Error(), param.Message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -354,22 +353,22 @@ TEST(MapPairReading, FolderInPlaceOfAFileIsAnIoError) {
     TTempFolder folder;
     fs::create_directory(folder.Inf());
     WriteBytes(folder.Nlr(), EmptyNlr(32, 20));
-    const TMapLoadResult result = ReadMapFiles(folder.Path());
-    EXPECT_FALSE(result.Map);
-    EXPECT_EQ(result.Message, "I/O error " + std::to_string(EISDIR));
+    const TResult<TMapData> result = LoadMapPair(folder.Path());
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.Error(), "I/O error " + std::to_string(EISDIR));
 }
 
 TEST(MapPairReading, WriteProtectedPairLoads) {
     TTempFolder folder;
     WriteBytes(folder.Inf(), "32\r\n20\r\n");
-    WriteBytes(folder.Nlr(), EncodeMapNlr(32, 20, GridWith({{5, 6, 14}})));
+    WriteBytes(folder.Nlr(), EncodeMapNlr({32, 20, GridWith({{5, 6, 14}})}));
     fs::permissions(folder.Inf(),
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(folder.Nlr(),
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const TMapLoadResult result = ReadMapFiles(folder.Path());
-    ASSERT_TRUE(result.Map) << result.Message;
-    EXPECT_EQ(result.Map->Code(5, 6), 14);
+    const TResult<TMapData> result = LoadMapPair(folder.Path());
+    ASSERT_TRUE(result.Ok()) << result.Error();
+    EXPECT_EQ(result->Code(5, 6), 14);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -423,10 +422,10 @@ TEST_P(SaveOverWriteProtected, RefusedAndNeitherFileChanges) {
     const TFileStamp inf = Stamp(folder.Inf());
     const TFileStamp nlr = Stamp(folder.Nlr());
 
-    const TMapFileResult result = WriteMapFiles(folder.Path(), 32, 20, GridWith({{1, 1, 1}}));
+    const TResult<void> result = SaveMapPair(folder.Path(), {32, 20, GridWith({{1, 1, 1}})});
 
-    EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.Message, "File access denied");
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.Error(), "File access denied");
     ExpectUnchanged(folder.Inf(), inf);
     ExpectUnchanged(folder.Nlr(), nlr);
     EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
@@ -513,11 +512,11 @@ TEST_P(SaveOnAFailingDisk, KeepsTheOldPairAndLeavesNoTemporary) {
     const TFileStamp inf = Stamp(folder.Inf());
     const TFileStamp nlr = Stamp(folder.Nlr());
 
-    const TMapFileResult result = WriteMapFiles(folder.Path(), 128, 80, PatternGrid(), Io);
+    const TResult<void> result = SaveMapPair(folder.Path(), {128, 80, PatternGrid()}, Io);
 
     EXPECT_TRUE(Plan.Failed) << "the fault was never reached";
-    EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.Message, GetParam().Message);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.Error(), GetParam().Message);
     ExpectUnchanged(folder.Inf(), inf);
     ExpectUnchanged(folder.Nlr(), nlr);
     EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
@@ -525,9 +524,9 @@ TEST_P(SaveOnAFailingDisk, KeepsTheOldPairAndLeavesNoTemporary) {
 
 TEST_P(SaveOnAFailingDisk, IntoAFreshFolderLeavesItEmpty) {
     TTempFolder folder;
-    const TMapFileResult result = WriteMapFiles(folder.Path(), 32, 20, PatternGrid(), Io);
-    EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.Message, GetParam().Message);
+    const TResult<void> result = SaveMapPair(folder.Path(), {32, 20, PatternGrid()}, Io);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.Error(), GetParam().Message);
     EXPECT_EQ(FolderListing(folder.Path()), std::set<std::string>{});
 }
 
@@ -574,12 +573,12 @@ TEST(MapFileSaving, FailedSecondRenamePutsTheOldInfBack) {
         Plan = {};
         NlrToBlock = folder.Nlr();
 
-        const TMapFileResult result =
-            WriteMapFiles(folder.Path(), 32, 20, PatternGrid(), TFileIo{&BlockingWrite, &::fsync});
+        const TResult<void> result =
+            SaveMapPair(folder.Path(), {32, 20, PatternGrid()}, TFileIo{&BlockingWrite, &::fsync});
 
         EXPECT_TRUE(Plan.Failed);
-        EXPECT_FALSE(result.Ok);
-        EXPECT_EQ(result.Message, "I/O error " + std::to_string(EISDIR));
+        EXPECT_FALSE(result.Ok());
+        EXPECT_EQ(result.Error(), "I/O error " + std::to_string(EISDIR));
         if (inf) {
             ExpectUnchanged(folder.Inf(), *inf);
         }
@@ -591,7 +590,7 @@ TEST(MapFileSaving, ReplacesALargerPairExactly) {
     TTempFolder folder;
     WriteBytes(folder.Inf(), "  128 80\r\n80\r\n");
     WriteBytes(folder.Nlr(), std::string(20480, '\x05'));
-    ASSERT_TRUE(WriteMapFiles(folder.Path(), 32, 20, GridWith({{1, 1, 1}})).Ok);
+    ASSERT_TRUE(SaveMapPair(folder.Path(), {32, 20, GridWith({{1, 1, 1}})}).Ok());
     EXPECT_EQ(ReadBytes(folder.Inf()), "32\r\n20\r\n");
     std::string expected = EmptyNlr(32, 20);
     expected[0] = 1;
@@ -609,7 +608,7 @@ TEST(MapFileSaving, KeepsEachFilesPermissionBits) {
     fs::permissions(folder.Inf(), infMode);
     fs::permissions(folder.Nlr(), nlrMode);
 
-    ASSERT_TRUE(WriteMapFiles(folder.Path(), 32, 20, GridWith({})).Ok);
+    ASSERT_TRUE(SaveMapPair(folder.Path(), {32, 20, GridWith({})}).Ok());
 
     EXPECT_EQ(ReadBytes(folder.Inf()), "32\r\n20\r\n");
     EXPECT_EQ(fs::status(folder.Inf()).permissions(), infMode);
@@ -619,9 +618,9 @@ TEST(MapFileSaving, KeepsEachFilesPermissionBits) {
 TEST(MapFileSaving, NewFilesGetTheUsualModeOfNewFiles) {
     TTempFolder folder;
     const mode_t previous = ::umask(027);
-    const TMapFileResult result = WriteMapFiles(folder.Path(), 32, 20, GridWith({}));
+    const TResult<void> result = SaveMapPair(folder.Path(), {32, 20, GridWith({})});
     ::umask(previous);
-    ASSERT_TRUE(result.Ok) << result.Message;
+    ASSERT_TRUE(result.Ok()) << result.Error();
     const fs::perms expected =
         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     EXPECT_EQ(fs::status(folder.Inf()).permissions(), expected);
@@ -630,10 +629,10 @@ TEST(MapFileSaving, NewFilesGetTheUsualModeOfNewFiles) {
 
 TEST(MapFileSaving, MissingFolderIsAnInvalidFilename) {
     TTempFolder folder;
-    const TMapFileResult result =
-        WriteMapFiles(folder.Path() / "no-such-folder", 32, 20, GridWith({}));
-    EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.Message, "Invalid filename");
+    const TResult<void> result =
+        SaveMapPair(folder.Path() / "no-such-folder", {32, 20, GridWith({})});
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.Error(), "Invalid filename");
     EXPECT_EQ(FolderListing(folder.Path()), std::set<std::string>{});
 }
 
@@ -646,10 +645,10 @@ TEST(MapFileSaving, WriteProtectedFolderRefusesAndKeepsThePair) {
     const TFileStamp inf = Stamp(folder.Inf());
     const TFileStamp nlr = Stamp(folder.Nlr());
     fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    const TMapFileResult result = WriteMapFiles(folder.Path(), 32, 20, GridWith({}));
+    const TResult<void> result = SaveMapPair(folder.Path(), {32, 20, GridWith({})});
     fs::permissions(folder.Path(), fs::perms::owner_all);
-    EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.Message, "File access denied");
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.Error(), "File access denied");
     ExpectUnchanged(folder.Inf(), inf);
     ExpectUnchanged(folder.Nlr(), nlr);
     EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
@@ -660,9 +659,9 @@ TEST(MapFileSaving, FolderInPlaceOfAFileRefusesAndKeepsTheOther) {
     WriteBytes(folder.Inf(), "32\r\n20\r\n");
     fs::create_directory(folder.Nlr());
     const TFileStamp inf = Stamp(folder.Inf());
-    const TMapFileResult result = WriteMapFiles(folder.Path(), 32, 20, GridWith({}));
-    EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.Message, "I/O error " + std::to_string(EISDIR));
+    const TResult<void> result = SaveMapPair(folder.Path(), {32, 20, GridWith({})});
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.Error(), "I/O error " + std::to_string(EISDIR));
     ExpectUnchanged(folder.Inf(), inf);
     EXPECT_TRUE(fs::is_directory(folder.Nlr()));
     EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);

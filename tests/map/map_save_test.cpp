@@ -38,20 +38,20 @@ namespace fs = std::filesystem;
 // Fixtures
 
 TMapData MapOf(int width, int height, const TMapGrid<std::uint16_t>& grid) {
-    TMapLoadResult parsed =
-        ParseMapPair(EncodeMapInf(width, height), EncodeMapNlr(width, height, grid));
-    return *parsed.Map;
+    TResult<TMapData> parsed =
+        DecodeMapPair(EncodeMapInf(width, height), EncodeMapNlr({width, height, grid}));
+    return *parsed;
 }
 
 bool SameMap(const TMapData& a, const TMapData& b) {
     return a.Width == b.Width && a.Height == b.Height && a.Codes == b.Codes;
 }
 
-std::string Describe(const TMapLoadResult& result) {
-    if (!result.Map) {
-        return "no map: " + result.Message;
+std::string Describe(const TResult<TMapData>& result) {
+    if (!result.Ok()) {
+        return "no map: " + result.Error();
     }
-    return std::to_string(result.Map->Width) + " x " + std::to_string(result.Map->Height);
+    return std::to_string(result->Width) + " x " + std::to_string(result->Height);
 }
 
 // Runs `work` in a child process that reports a line of text back, and gives that text, or
@@ -213,7 +213,7 @@ protected:
             fs::create_symlink(nlr, folder.Nlr());            // absolute
         }
         WriteBytes(inf, EncodeMapInf(128, 80));
-        WriteBytes(nlr, EncodeMapNlr(128, 80, m_old));
+        WriteBytes(nlr, EncodeMapNlr({128, 80, m_old}));
     }
 
     // Only the pair (and the links' folder with its two targets) is in the folder.
@@ -233,14 +233,14 @@ protected:
     // A fresh load gives exactly the old map or the new one, never a mix; in a fresh folder,
     // nothing or the new one.
     void ExpectOldOrNew(const TTempFolder& folder, bool mustBeOld) {
-        const TMapLoadResult loaded = ReadMapFiles(folder.Path());
-        if (GetParam().Layout == TLayout::FreshFolder && !loaded.Map) {
-            EXPECT_EQ(loaded.Message, "File not found");
+        const TResult<TMapData> loaded = LoadMapPair(folder.Path());
+        if (GetParam().Layout == TLayout::FreshFolder && !loaded.Ok()) {
+            EXPECT_EQ(loaded.Error(), "File not found");
             return;
         }
-        ASSERT_TRUE(loaded.Map) << loaded.Message;
-        const bool isOld = SameMap(*loaded.Map, MapOf(128, 80, m_old));
-        const bool isNew = SameMap(*loaded.Map, MapOf(32, 20, m_new));
+        ASSERT_TRUE(loaded.Ok()) << loaded.Error();
+        const bool isOld = SameMap(*loaded, MapOf(128, 80, m_old));
+        const bool isNew = SameMap(*loaded, MapOf(32, 20, m_new));
         EXPECT_TRUE(isOld || isNew) << "a mixed map loaded: " << Describe(loaded);
         if (mustBeOld) {
             EXPECT_TRUE(isOld || GetParam().Layout == TLayout::FreshFolder)
@@ -250,18 +250,18 @@ protected:
 
     // The next save writes a third map and leaves nothing else behind.
     void ExpectNextSaveClean(const TTempFolder& folder) {
-        const TMapFileResult saved = WriteMapFiles(folder.Path(), 64, 40, m_third);
-        ASSERT_TRUE(saved.Ok) << saved.Message;
-        const TMapLoadResult loaded = ReadMapFiles(folder.Path());
-        ASSERT_TRUE(loaded.Map) << loaded.Message;
-        EXPECT_TRUE(SameMap(*loaded.Map, MapOf(64, 40, m_third)));
+        const TResult<void> saved = SaveMapPair(folder.Path(), {64, 40, m_third});
+        ASSERT_TRUE(saved.Ok()) << saved.Error();
+        const TResult<TMapData> loaded = LoadMapPair(folder.Path());
+        ASSERT_TRUE(loaded.Ok()) << loaded.Error();
+        EXPECT_TRUE(SameMap(*loaded, MapOf(64, 40, m_third)));
         ExpectNothingElse(folder);
     }
 
     // Whether the raw files on disk hold the new size beside the old codes.
     bool Mixed(const TTempFolder& folder) {
         return ReadBytes(folder.Inf()) == EncodeMapInf(32, 20) &&
-               ReadBytes(folder.Nlr()) != EncodeMapNlr(32, 20, m_new);
+               ReadBytes(folder.Nlr()) != EncodeMapNlr({32, 20, m_new});
     }
 
     // The number of calls a whole save makes.
@@ -270,7 +270,7 @@ protected:
         Prepare(folder);
         Steps = {};
         Steps.NoExchange = GetParam().NoExchange;
-        EXPECT_TRUE(WriteMapFiles(folder.Path(), 32, 20, m_new, StepIo).Ok);
+        EXPECT_TRUE(SaveMapPair(folder.Path(), {32, 20, m_new}, StepIo).Ok());
         return Steps.Calls;
     }
 
@@ -295,7 +295,7 @@ TEST_P(SaveInterrupted, ACrashAtAnyStepLeavesTheOldMapOrTheNew) {
                 Steps.Step = step;
                 Steps.At = at;
                 Steps.NoExchange = GetParam().NoExchange;
-                WriteMapFiles(folder.Path(), 32, 20, m_new, StepIo);
+                static_cast<void>(SaveMapPair(folder.Path(), {32, 20, m_new}, StepIo));
                 ::_exit(Steps.Reached ? 1 : 2);
             }
             int status = 0;
@@ -323,12 +323,12 @@ TEST_P(SaveInterrupted, AFailureAtAnyStepLeavesTheOldMapOrTheNew) {
         Steps.Step = step;
         Steps.At = TAt::Fail;
         Steps.NoExchange = GetParam().NoExchange;
-        const TMapFileResult result = WriteMapFiles(folder.Path(), 32, 20, m_new, StepIo);
+        const TResult<void> result = SaveMapPair(folder.Path(), {32, 20, m_new}, StepIo);
         EXPECT_TRUE(Steps.Reached);
-        ExpectOldOrNew(folder, !result.Ok);
-        if (!result.Ok && GetParam().Layout == TLayout::FreshFolder) {
+        ExpectOldOrNew(folder, !result.Ok());
+        if (!result.Ok() && GetParam().Layout == TLayout::FreshFolder) {
             EXPECT_EQ(FolderListing(folder.Path()), std::set<std::string>{});
-        } else if (!result.Ok) {
+        } else if (!result.Ok()) {
             ExpectNothingElse(folder);
         }
         ExpectNextSaveClean(folder);
@@ -350,7 +350,7 @@ TEST_P(SaveInterrupted, ARepairThatCannotBeMadeRefusesTheLoad) {
             Steps.Step = step;
             Steps.At = TAt::After;
             Steps.NoExchange = GetParam().NoExchange;
-            WriteMapFiles(probe.Path(), 32, 20, m_new, StepIo);
+            static_cast<void>(SaveMapPair(probe.Path(), {32, 20, m_new}, StepIo));
             ::_exit(0);
         }
         int status = 0;
@@ -367,7 +367,7 @@ TEST_P(SaveInterrupted, ARepairThatCannotBeMadeRefusesTheLoad) {
         Steps.Step = step;
         Steps.At = TAt::After;
         Steps.NoExchange = GetParam().NoExchange;
-        WriteMapFiles(folder.Path(), 32, 20, m_new, StepIo);
+        static_cast<void>(SaveMapPair(folder.Path(), {32, 20, m_new}, StepIo));
         ::_exit(0);
     }
     int status = 0;
@@ -383,17 +383,17 @@ TEST_P(SaveInterrupted, ARepairThatCannotBeMadeRefusesTheLoad) {
                                errno = EROFS;
                                return -1;
                            }};
-    const TMapLoadResult refused = ReadMapFiles(folder.Path(), readOnly);
-    EXPECT_FALSE(refused.Map) << Describe(refused);
-    EXPECT_EQ(refused.Message, "File access denied");
+    const TResult<TMapData> refused = LoadMapPair(folder.Path(), readOnly);
+    EXPECT_FALSE(refused.Ok()) << Describe(refused);
+    EXPECT_EQ(refused.Error(), "File access denied");
 
     // Once the folder may be written, the editor's start-up call mends it.
-    const TMapFileResult recovered = RecoverMapFiles(folder.Path());
-    EXPECT_TRUE(recovered.Ok) << recovered.Message;
+    const TResult<void> recovered = RecoverMapPair(folder.Path());
+    EXPECT_TRUE(recovered.Ok()) << recovered.Error();
     ExpectNothingElse(folder);
-    const TMapLoadResult loaded = ReadMapFiles(folder.Path());
-    ASSERT_TRUE(loaded.Map) << loaded.Message;
-    EXPECT_TRUE(SameMap(*loaded.Map, MapOf(32, 20, m_new))) << Describe(loaded);
+    const TResult<TMapData> loaded = LoadMapPair(folder.Path());
+    ASSERT_TRUE(loaded.Ok()) << loaded.Error();
+    EXPECT_TRUE(SameMap(*loaded, MapOf(32, 20, m_new))) << Describe(loaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -429,9 +429,9 @@ TEST(MapFileSaving, FailedSecondRenameWithoutExchangePutsTheOldInfBack) {
                          return ::rename(from, to);
                      },
                      &SystemUnlink};
-    const TMapFileResult result = WriteMapFiles(folder.Path(), 32, 20, PatternGrid(), io);
-    EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.Message, "I/O error " + std::to_string(EXDEV));
+    const TResult<void> result = SaveMapPair(folder.Path(), {32, 20, PatternGrid()}, io);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.Error(), "I/O error " + std::to_string(EXDEV));
     EXPECT_EQ(ReadBytes(folder.Inf()), oldInf);
     EXPECT_EQ(ReadBytes(folder.Nlr()), oldNlr);
     EXPECT_EQ(fs::status(folder.Inf()).permissions(),
@@ -442,11 +442,11 @@ TEST(MapFileSaving, FailedSecondRenameWithoutExchangePutsTheOldInfBack) {
 
 TEST(MapFileRecovery, NothingToDoIsFine) {
     TTempFolder folder;
-    EXPECT_TRUE(RecoverMapFiles(folder.Path()).Ok);
-    EXPECT_TRUE(RecoverMapFiles(folder.Path() / "no-such-folder").Ok);
+    EXPECT_TRUE(RecoverMapPair(folder.Path()).Ok());
+    EXPECT_TRUE(RecoverMapPair(folder.Path() / "no-such-folder").Ok());
     WriteOldPair(folder);
     const TFileStamp inf = Stamp(folder.Inf());
-    EXPECT_TRUE(RecoverMapFiles(folder.Path()).Ok);
+    EXPECT_TRUE(RecoverMapPair(folder.Path()).Ok());
     ExpectUnchanged(folder.Inf(), inf);
     EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
 }
@@ -463,12 +463,12 @@ TEST(MapFileRecovery, AJournalOfAnotherUserIsRefusedAndKept) {
     ASSERT_EQ(::chown(journal.c_str(), 12345, 12345), 0);
     const TFileStamp inf = Stamp(folder.Inf());
 
-    const TMapLoadResult loaded = ReadMapFiles(folder.Path());
-    EXPECT_FALSE(loaded.Map);
-    EXPECT_EQ(loaded.Message, "File access denied");
-    const TMapFileResult saved = WriteMapFiles(folder.Path(), 32, 20, GridWith({}));
-    EXPECT_FALSE(saved.Ok);
-    EXPECT_EQ(saved.Message, "File access denied");
+    const TResult<TMapData> loaded = LoadMapPair(folder.Path());
+    EXPECT_FALSE(loaded.Ok());
+    EXPECT_EQ(loaded.Error(), "File access denied");
+    const TResult<void> saved = SaveMapPair(folder.Path(), {32, 20, GridWith({})});
+    EXPECT_FALSE(saved.Ok());
+    EXPECT_EQ(saved.Error(), "File access denied");
     ExpectUnchanged(folder.Inf(), inf);
     EXPECT_EQ(ReadBytes(journal), "planted\n");
 }
@@ -478,9 +478,9 @@ TEST(MapFileRecovery, ADamagedJournalIsAnIoErrorAndKept) {
     WriteOldPair(folder);
     const fs::path journal = folder.Path() / ".Map0.journal";
     WriteBytes(journal, "mapedit save journal 1\ninf .Map0.inf.mapedit-abc");
-    const TMapLoadResult loaded = ReadMapFiles(folder.Path());
-    EXPECT_FALSE(loaded.Map);
-    EXPECT_EQ(loaded.Message, "I/O error " + std::to_string(EIO));
+    const TResult<TMapData> loaded = LoadMapPair(folder.Path());
+    EXPECT_FALSE(loaded.Ok());
+    EXPECT_EQ(loaded.Error(), "I/O error " + std::to_string(EIO));
     EXPECT_TRUE(fs::exists(journal));
 }
 
@@ -490,11 +490,11 @@ TEST(MapFileLocking, ALoadDoesNotWaitForeverOnAFolderLockedElsewhere) {
     const int fd = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    const TMapLoadResult loaded = ReadMapFiles(folder.Path());
+    const TResult<TMapData> loaded = LoadMapPair(folder.Path());
     ::close(fd);
-    EXPECT_FALSE(loaded.Map);
-    EXPECT_EQ(loaded.Message, "I/O error " + std::to_string(EWOULDBLOCK));
-    EXPECT_TRUE(ReadMapFiles(folder.Path()).Map);
+    EXPECT_FALSE(loaded.Ok());
+    EXPECT_EQ(loaded.Error(), "I/O error " + std::to_string(EWOULDBLOCK));
+    EXPECT_TRUE(LoadMapPair(folder.Path()).Ok());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -505,7 +505,7 @@ TEST(MapFileSaving, SetuidSetgidAndStickyBitsAreDropped) {
     WriteOldPair(folder);
     ASSERT_EQ(::chmod(folder.Nlr().c_str(), 04755), 0);
     ASSERT_EQ(::chmod(folder.Inf().c_str(), 03664), 0);
-    ASSERT_TRUE(WriteMapFiles(folder.Path(), 32, 20, GridWith({})).Ok);
+    ASSERT_TRUE(SaveMapPair(folder.Path(), {32, 20, GridWith({})}).Ok());
     struct stat info {};
     ASSERT_EQ(::stat(folder.Nlr().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0755u);
@@ -522,7 +522,7 @@ TEST(MapFileSaving, RootKeepsTheOwnerAndGroupOfAnotherUsersPair) {
     ASSERT_EQ(::chown(folder.Inf().c_str(), 12345, 12346), 0);
     ASSERT_EQ(::chown(folder.Nlr().c_str(), 12345, 12345), 0);
     ASSERT_EQ(::chmod(folder.Nlr().c_str(), 04640), 0);
-    ASSERT_TRUE(WriteMapFiles(folder.Path(), 32, 20, GridWith({{1, 1, 1}})).Ok);
+    ASSERT_TRUE(SaveMapPair(folder.Path(), {32, 20, GridWith({{1, 1, 1}})}).Ok());
     struct stat info {};
     ASSERT_EQ(::stat(folder.Inf().c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 12345u);
@@ -584,8 +584,8 @@ TEST_P(OddMapFile, LoadRefusesAtOnce) {
     const fs::path folder = m_folder.Path();
     const std::optional<std::string> message = InChild(
         [&folder] {
-            const TMapLoadResult result = ReadMapFiles(folder);
-            return result.Map ? std::string("loaded") : result.Message;
+            const TResult<TMapData> result = LoadMapPair(folder);
+            return result.Ok() ? std::string("loaded") : result.Error();
         },
         5);
     ASSERT_TRUE(message) << "the load blocked or crashed";
@@ -601,8 +601,8 @@ TEST_P(OddMapFile, SaveRefusesAndLeavesItAlone) {
     ASSERT_EQ(::lstat(odd.c_str(), &before), 0);
     const std::optional<std::string> message = InChild(
         [&folder] {
-            const TMapFileResult result = WriteMapFiles(folder, 32, 20, GridWith({}));
-            return result.Ok ? std::string("saved") : result.Message;
+            const TResult<void> result = SaveMapPair(folder, {32, 20, GridWith({})});
+            return result.Ok() ? std::string("saved") : result.Error();
         },
         5);
     ASSERT_TRUE(message) << "the save blocked or crashed";
@@ -637,12 +637,12 @@ TEST(MapFileFolders, AWorkingFolderRemovedIsAnInvalidFilename) {
                 return std::string("chdir failed");
             }
             fs::remove_all(path);
-            const TMapLoadResult loaded = ReadMapFiles(".");
-            const TMapFileResult saved = WriteMapFiles(".", 32, 20, GridWith({}));
-            const TMapFileResult recovered = RecoverMapFiles(".");
-            return (loaded.Map ? std::string("loaded") : loaded.Message) + "|" +
-                   (saved.Ok ? std::string("saved") : saved.Message) + "|" +
-                   (recovered.Ok ? "ok" : recovered.Message);
+            const TResult<TMapData> loaded = LoadMapPair(".");
+            const TResult<void> saved = SaveMapPair(".", {32, 20, GridWith({})});
+            const TResult<void> recovered = RecoverMapPair(".");
+            return (loaded.Ok() ? std::string("loaded") : loaded.Error()) + "|" +
+                   (saved.Ok() ? std::string("saved") : saved.Error()) + "|" +
+                   (recovered.Ok() ? "ok" : recovered.Error());
         },
         5);
     ASSERT_TRUE(messages);
@@ -667,22 +667,22 @@ TEST(MapFileLinks, ASymlinkedPairStaysLinkedAndTheTargetsGetTheBytes) {
     fs::create_symlink("levels/link.nlr", folder.Nlr());
 
     const TMapGrid<std::uint16_t> grid = GridWith({{2, 1, 1}});
-    ASSERT_TRUE(WriteMapFiles(folder.Path(), 32, 20, grid).Ok);
+    ASSERT_TRUE(SaveMapPair(folder.Path(), {32, 20, grid}).Ok());
 
     EXPECT_TRUE(fs::is_symlink(folder.Inf()));
     EXPECT_TRUE(fs::is_symlink(folder.Nlr()));
     EXPECT_TRUE(fs::is_symlink(levels / "link.nlr"));
     EXPECT_EQ(ReadBytes(levels / "one.inf"), "32\r\n20\r\n");
-    EXPECT_EQ(ReadBytes(deeper / "one.nlr"), EncodeMapNlr(32, 20, grid));
+    EXPECT_EQ(ReadBytes(deeper / "one.nlr"), EncodeMapNlr({32, 20, grid}));
     EXPECT_EQ(fs::status(levels / "one.inf").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(FolderListing(folder.Path()),
               (std::set<std::string>{"Map0.inf", "Map0.nlr", "levels", "elsewhere"}));
     EXPECT_EQ(FolderListing(levels), (std::set<std::string>{"one.inf", "link.nlr"}));
     EXPECT_EQ(FolderListing(deeper), std::set<std::string>{"one.nlr"});
-    const TMapLoadResult loaded = ReadMapFiles(folder.Path());
-    ASSERT_TRUE(loaded.Map) << loaded.Message;
-    EXPECT_EQ(loaded.Map->Code(2, 1), 1);
+    const TResult<TMapData> loaded = LoadMapPair(folder.Path());
+    ASSERT_TRUE(loaded.Ok()) << loaded.Error();
+    EXPECT_EQ(loaded->Code(2, 1), 1);
 }
 
 TEST(MapFileLinks, ADanglingLinkIsCreatedThrough) {
@@ -690,7 +690,7 @@ TEST(MapFileLinks, ADanglingLinkIsCreatedThrough) {
     fs::create_directories(folder.Path() / "levels");
     fs::create_symlink("levels/new.inf", folder.Inf());
     fs::create_symlink(folder.Path() / "levels" / "new.nlr", folder.Nlr());
-    ASSERT_TRUE(WriteMapFiles(folder.Path(), 32, 20, GridWith({})).Ok);
+    ASSERT_TRUE(SaveMapPair(folder.Path(), {32, 20, GridWith({})}).Ok());
     EXPECT_TRUE(fs::is_symlink(folder.Inf()));
     EXPECT_EQ(ReadBytes(folder.Path() / "levels" / "new.inf"), "32\r\n20\r\n");
     EXPECT_EQ(ReadBytes(folder.Path() / "levels" / "new.nlr"), EmptyNlr(32, 20));
@@ -699,19 +699,19 @@ TEST(MapFileLinks, ADanglingLinkIsCreatedThrough) {
 TEST(MapFileLinks, ALinkIntoAMissingFolderIsAnInvalidFilename) {
     TTempFolder folder;
     fs::create_symlink("nowhere/new.inf", folder.Inf());
-    const TMapFileResult result = WriteMapFiles(folder.Path(), 32, 20, GridWith({}));
-    EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.Message, "Invalid filename");
+    const TResult<void> result = SaveMapPair(folder.Path(), {32, 20, GridWith({})});
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.Error(), "Invalid filename");
     EXPECT_EQ(FolderListing(folder.Path()), std::set<std::string>{"Map0.inf"});
 }
 
 TEST(MapFileLinks, ALoopOfLinksIsAnIoError) {
     TTempFolder folder;
     fs::create_symlink("Map0.inf", folder.Inf());
-    const TMapFileResult saved = WriteMapFiles(folder.Path(), 32, 20, GridWith({}));
-    EXPECT_EQ(saved.Message, "I/O error " + std::to_string(ELOOP));
-    const TMapLoadResult loaded = ReadMapFiles(folder.Path());
-    EXPECT_EQ(loaded.Message, "I/O error " + std::to_string(ELOOP));
+    const TResult<void> saved = SaveMapPair(folder.Path(), {32, 20, GridWith({})});
+    EXPECT_EQ(saved.Error(), "I/O error " + std::to_string(ELOOP));
+    const TResult<TMapData> loaded = LoadMapPair(folder.Path());
+    EXPECT_EQ(loaded.Error(), "I/O error " + std::to_string(ELOOP));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -733,15 +733,15 @@ TEST_P(HostileFolder, NothingOutsideTheLevelChanges) {
     hostileCase.Build(box);
     const auto outside = hostile::Census(box.Outside());
 
-    const TMapLoadResult loaded = ReadMapFiles(box.Level());
+    const TResult<TMapData> loaded = LoadMapPair(box.Level());
     EXPECT_EQ(hostile::Census(box.Outside()), outside) << "after the load";
-    const TMapFileResult recovered = RecoverMapFiles(box.Level());
+    const TResult<void> recovered = RecoverMapPair(box.Level());
     EXPECT_EQ(hostile::Census(box.Outside()), outside) << "after the recovery";
-    const TMapFileResult saved = WriteMapFiles(box.Level(), 32, 20, GridWith({{1, 1, 5}}));
+    const TResult<void> saved = SaveMapPair(box.Level(), {32, 20, GridWith({{1, 1, 5}})});
     EXPECT_EQ(hostile::Census(box.Outside()), outside) << "after the save";
-    EXPECT_FALSE(saved.Ok);
-    EXPECT_EQ(saved.Message, hostileCase.SaveMessage);
-    EXPECT_FALSE(loaded.Map && !recovered.Ok);
+    EXPECT_FALSE(saved.Ok());
+    EXPECT_EQ(saved.Error(), hostileCase.SaveMessage);
+    EXPECT_FALSE(loaded.Ok() && !recovered.Ok());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileFolder, ::testing::ValuesIn(hostile::HostileCases()),
@@ -760,13 +760,13 @@ TEST(MapFileLinks, OnlyLinksTheKernelWouldFollowAreFollowed) {
     WriteBytes(folder.Path() / "a.nlr", EmptyNlr(64, 40));
     fs::create_symlink("a.inf", folder.Inf());
     fs::create_symlink("a.nlr", folder.Nlr());
-    ASSERT_TRUE(ReadMapFiles(folder.Path()).Map);
+    ASSERT_TRUE(LoadMapPair(folder.Path()).Ok());
     ASSERT_EQ(::lchown(folder.Nlr().c_str(), hostile::OtherUser, hostile::OtherUser), 0);
-    EXPECT_TRUE(ReadMapFiles(folder.Path()).Map) << "a folder only its owner may write";
+    EXPECT_TRUE(LoadMapPair(folder.Path()).Ok()) << "a folder only its owner may write";
     ASSERT_EQ(::chmod(folder.Path().c_str(), 0777), 0);
-    EXPECT_EQ(ReadMapFiles(folder.Path()).Message, "File access denied");
+    EXPECT_EQ(LoadMapPair(folder.Path()).Error(), "File access denied");
     ASSERT_EQ(::chown(folder.Path().c_str(), hostile::OtherUser, hostile::OtherUser), 0);
-    EXPECT_TRUE(ReadMapFiles(folder.Path()).Map) << "the folder owner's own link";
+    EXPECT_TRUE(LoadMapPair(folder.Path()).Ok()) << "the folder owner's own link";
 }
 
 // Two levels whose files link into one shared folder: a save of one never clears what a save of
@@ -784,7 +784,7 @@ TEST(MapFileLinks, ASaveLeavesAnotherLevelsTemporariesInASharedFolder) {
     for (const char* level : {"one", "two"}) {
         const fs::path dir = folder.Path() / level;
         WriteBytes(dir / "Map0.inf", EncodeMapInf(128, 80));
-        WriteBytes(shared / (std::string(level) + ".nlr"), EncodeMapNlr(128, 80, oldGrid));
+        WriteBytes(shared / (std::string(level) + ".nlr"), EncodeMapNlr({128, 80, oldGrid}));
         fs::create_symlink(shared / (std::string(level) + ".nlr"), dir / "Map0.nlr");
     }
     // Level one's save is killed between its two renames, until that leaves a mixed pair.
@@ -795,24 +795,24 @@ TEST(MapFileLinks, ASaveLeavesAnotherLevelsTemporariesInASharedFolder) {
             Steps = {};
             Steps.Step = step;
             Steps.At = TAt::After;
-            WriteMapFiles(one, 32, 20, newGrid, StepIo);
+            static_cast<void>(SaveMapPair(one, {32, 20, newGrid}, StepIo));
             ::_exit(0);
         }
         int status = 0;
         ::waitpid(child, &status, 0);
         mixed = ReadBytes(one / "Map0.inf") == EncodeMapInf(32, 20) &&
-                ReadBytes(shared / "one.nlr") != EncodeMapNlr(32, 20, newGrid);
+                ReadBytes(shared / "one.nlr") != EncodeMapNlr({32, 20, newGrid});
         if (!mixed) {
-            ASSERT_TRUE(WriteMapFiles(one, 128, 80, oldGrid).Ok);
+            ASSERT_TRUE(SaveMapPair(one, {128, 80, oldGrid}).Ok());
         }
     }
     ASSERT_TRUE(mixed) << "no step left level one half saved";
 
-    ASSERT_TRUE(WriteMapFiles(two, 32, 20, newGrid).Ok);
-    const TMapLoadResult loaded = ReadMapFiles(one);
-    ASSERT_TRUE(loaded.Map) << loaded.Message;
-    EXPECT_TRUE(SameMap(*loaded.Map, MapOf(32, 20, newGrid)) ||
-                SameMap(*loaded.Map, MapOf(128, 80, oldGrid)))
+    ASSERT_TRUE(SaveMapPair(two, {32, 20, newGrid}).Ok());
+    const TResult<TMapData> loaded = LoadMapPair(one);
+    ASSERT_TRUE(loaded.Ok()) << loaded.Error();
+    EXPECT_TRUE(SameMap(*loaded, MapOf(32, 20, newGrid)) ||
+                SameMap(*loaded, MapOf(128, 80, oldGrid)))
         << "a mixed map loaded: " << Describe(loaded);
 }
 
@@ -827,8 +827,8 @@ TEST(MapFileSaving, FilesThatAreNotTheEditorsStay) {
     for (const std::string& name : theirs) {
         WriteBytes(folder.Path() / name, "the user's " + name);
     }
-    ASSERT_TRUE(WriteMapFiles(folder.Path(), 32, 20, GridWith({})).Ok);
-    ASSERT_TRUE(RecoverMapFiles(folder.Path()).Ok);
+    ASSERT_TRUE(SaveMapPair(folder.Path(), {32, 20, GridWith({})}).Ok());
+    ASSERT_TRUE(RecoverMapPair(folder.Path()).Ok());
     std::set<std::string> expected = theirs;
     expected.insert(ThePairOnly.begin(), ThePairOnly.end());
     EXPECT_EQ(FolderListing(folder.Path()), expected);
@@ -843,7 +843,7 @@ TEST(MapFileSaving, TemporariesOfAKilledSaveAreRemoved) {
     WriteBytes(folder.Path() / ".Map0.inf.mapedit-Ab12Cd", "32\r\n");
     WriteBytes(folder.Path() / ".Map0.nlr.mapedit-xY3456", "partial");
     WriteBytes(folder.Path() / ".Map0.journal.mapedit-QQ0000", "mapedit save");
-    ASSERT_TRUE(RecoverMapFiles(folder.Path()).Ok);
+    ASSERT_TRUE(RecoverMapPair(folder.Path()).Ok());
     EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
 }
 
@@ -855,10 +855,10 @@ void ExpectTheFlagRefusesTheSave(const TTempFolder& folder, const std::filesyste
     if (!SetInodeFlag(flagged, flag, true)) {
         GTEST_SKIP() << unsupported;
     }
-    const TMapFileResult result = WriteMapFiles(folder.Path(), 32, 20, GridWith({}));
+    const TResult<void> result = SaveMapPair(folder.Path(), {32, 20, GridWith({})});
     SetInodeFlag(flagged, flag, false);
-    EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.Message, "File access denied");
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.Error(), "File access denied");
     ExpectUnchanged(folder.Inf(), inf);
     EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
 }

@@ -706,7 +706,7 @@ TPairBytes PairOf(const TMapData& map) {
             (*grid)(c, r) = map.Code(c, r);
         }
     }
-    return {EncodeMapInf(map.Width, map.Height), EncodeMapNlr(map.Width, map.Height, *grid)};
+    return {EncodeMapInf(map.Width, map.Height), EncodeMapNlr({map.Width, map.Height, *grid})};
 }
 
 // Each folder sees its own maps and ids, which stay while others are kept; a map kept for
@@ -719,10 +719,10 @@ TEST_F(MaptoolTest, HistoryShowsTheFoldersMapsAndRestoreTakesAnotherFoldersOnlyW
     const TPairBytes theirs = PairOf(MakeMap(5, 3, {3}));
     ASSERT_TRUE(
         history.TakeSnapshotOfPair(TSnapshotReason::Autosave, Folder.Path(), mine.Inf, mine.Nlr)
-            .Stored);
+            ->Stored);
     ASSERT_TRUE(
         history.TakeSnapshotOfPair(TSnapshotReason::Autosave, other.Path(), theirs.Inf, theirs.Nlr)
-            .Stored);
+            ->Stored);
     const auto ids = [&](const TTempFolder& in, std::vector<std::string> args) {
         args.insert(args.begin(), "history");
         args.push_back("--json");
@@ -750,8 +750,8 @@ TEST_F(MaptoolTest, HistoryShowsTheFoldersMapsAndRestoreTakesAnotherFoldersOnlyW
     // Another editor's autosave meanwhile moves no id: 1 is still this folder's map.
     ASSERT_TRUE(history
                     .TakeSnapshotOfPair(TSnapshotReason::Autosave, other.Path(), EncodeMapInf(5, 3),
-                                        EncodeMapNlr(5, 3, {}))
-                    .Stored);
+                                        EncodeMapNlr({5, 3, {}}))
+                    ->Stored);
     const TRun restored = Maptool(Folder, {"restore", "1"}, state.Path());
     ASSERT_EQ(restored.Status, 0) << restored.Err;
     EXPECT_NE(restored.Out.find("(autosave "), std::string::npos) << restored.Out;
@@ -784,7 +784,7 @@ void KeepMap(const std::filesystem::path& history, const std::filesystem::path& 
     const TPairBytes pair = PairOf(MakeMap(3, 2, {code}));
     ASSERT_TRUE(THistory(history)
                     .TakeSnapshotOfPair(TSnapshotReason::Discarded, level, pair.Inf, pair.Nlr)
-                    .Stored);
+                    ->Stored);
 }
 
 std::string OnlyFileIn(const std::filesystem::path& folder, std::string_view start) {
@@ -855,7 +855,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          .TakeSnapshotOfPair(TSnapshotReason::Overwritten, level,
                                                              EncodeMapInf(3, 2), "",
                                                              TMissingFile::Nlr)
-                                         .Stored);
+                                         ->Stored);
                          return std::vector<std::string>{"history"};
                      },
                      0,
@@ -867,7 +867,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          .TakeSnapshotOfPair(TSnapshotReason::Overwritten, level,
                                                              EncodeMapInf(3, 2), "",
                                                              TMissingFile::Nlr)
-                                         .Stored);
+                                         ->Stored);
                          return std::vector<std::string>{"restore", "1"};
                      },
                      1,

@@ -109,8 +109,8 @@ void WriteTestPair(const std::filesystem::path& folder, const TMapData& map) {
             (*grid)(c, r) = map.Code(c, r);
         }
     }
-    const TMapFileResult written = WriteMapFiles(folder, map.Width, map.Height, *grid);
-    ASSERT_TRUE(written.Ok) << written.Message;
+    const TResult<void> written = SaveMapPair(folder, {map.Width, map.Height, *grid});
+    ASSERT_TRUE(written.Ok()) << written.Error();
 }
 
 std::pair<int, int> PngSize(const std::string& png) {
