@@ -78,12 +78,12 @@ void BM_ImportFullMap(benchmark::State& state) {
     const auto format = static_cast<TTiledFormat>(state.range(0));
     const std::string text = EncodeTiledMap(FullMap(), format, "full.tiles.png").Value();
     for (auto _ : state) {
-        const TTiledImport imported = DecodeTiledMap(text, format, ".");
-        if (!imported.Map) {
-            state.SkipWithError(imported.Message.c_str());
+        const TResult<TMapData> imported = DecodeTiledMap(text, format, ".");
+        if (!imported.Ok()) {
+            state.SkipWithError(imported.Error().c_str());
             break;
         }
-        benchmark::DoNotOptimize(imported.Map->Codes.data());
+        benchmark::DoNotOptimize(imported->Codes.data());
     }
 }
 BENCHMARK(BM_ImportFullMap)

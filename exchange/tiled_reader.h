@@ -21,13 +21,4 @@ TResult<TMapData> DecodeTiledMap(std::string_view text, TTiledFormat format,
 // The same for a file, whose name gives the format (.tmx, .tmj or .json).
 TResult<TMapData> ReadTiledMap(const std::filesystem::path& file);
 
-// The earlier form of the import's result, for the tests that look at its fields.
-struct TTiledImport {
-    std::optional<TMapData> Map;
-    std::string Message;
-    TTiledImport(TResult<TMapData> result) // implicit: the old form of the same result
-        : Map(result.Ok() ? std::move(result).TakeValue() : std::nullopt),
-          Message(result.Ok() ? std::string() : result.Error()) {}
-};
-
 } // namespace mapedit

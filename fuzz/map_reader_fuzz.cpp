@@ -57,13 +57,12 @@ bool IsReadMessage(const std::string& message) {
 
 // A result is a valid map decoded from `nlr`, or no map and a message.
 void CheckResult(const TResult<TMapData>& result, std::string_view nlr) {
-    if (!result.Map) {
+    if (!result.Ok()) {
         Require(!result.Error().empty(), "no map and no message");
         Require(IsReadMessage(result.Error()), "unexpected message");
         return;
     }
-    const TMapData& map = *result.Map;
-    Require(result.Error().empty(), "a map with a message");
+    const TMapData& map = *result;
     Require(map.Width >= 1 && map.Width <= MaxMapWidth, "width outside the grid");
     Require(map.Height >= 1 && map.Height <= MaxMapHeight, "height outside the grid");
     const std::size_t cells = static_cast<std::size_t>(map.Width) * map.Height;

@@ -92,13 +92,12 @@ bool IsOneSafeLine(std::string_view text) {
 }
 
 void CheckImport(std::string_view text, TTiledFormat format, const std::filesystem::path& folder) {
-    const TTiledImport imported = DecodeTiledMap(text, format, folder);
-    if (!imported.Map) {
-        Require(IsOneSafeLine(imported.Message), "a refusal that is not one safe line");
+    const TResult<TMapData> imported = DecodeTiledMap(text, format, folder);
+    if (!imported.Ok()) {
+        Require(IsOneSafeLine(imported.Error()), "a refusal that is not one safe line");
         return;
     }
-    const TMapData& map = *imported.Map;
-    Require(imported.Message.empty(), "a map with a message");
+    const TMapData& map = *imported;
     Require(map.Width >= 1 && map.Width <= MaxMapWidth, "width outside the grid");
     Require(map.Height >= 1 && map.Height <= MaxMapHeight, "height outside the grid");
     Require(map.Codes.size() == static_cast<std::size_t>(map.Width) * map.Height,
@@ -111,9 +110,9 @@ void CheckImport(std::string_view text, TTiledFormat format, const std::filesyst
     for (const TTiledFormat again : {TTiledFormat::Tmx, TTiledFormat::Json}) {
         const TResult<std::string> exported = EncodeTiledMap(map, again, "map.tiles.png");
         Require(exported.Ok(), "an imported map that cannot be exported");
-        const TTiledImport reread = DecodeTiledMap(*exported, again, folder);
-        Require(reread.Map && reread.Map->Width == map.Width && reread.Map->Height == map.Height &&
-                    reread.Map->Codes == map.Codes,
+        const TResult<TMapData> reread = DecodeTiledMap(*exported, again, folder);
+        Require(reread.Ok() && reread->Width == map.Width && reread->Height == map.Height &&
+                    reread->Codes == map.Codes,
                 "an exported map imports back differently");
     }
 }

@@ -39,10 +39,10 @@ TEST(TiledReaderTest, SkipsEveryMemberItDoesNotReadHoweverLargeOrDeep) {
         R"(,"properties":[{"name":"a","type":"string","value":"b"}],"editorsettings":)" + deep +
             R"(,"wangsets":[)" + Repeated(R"({"colors":[{"tile":-1}],"wangtiles":[]})", 50'000) +
             R"(],"layers":[)" + SmallLayer + "]");
-    const TTiledImport imported = DecodeTiledMap(json, TTiledFormat::Json, ".");
-    ASSERT_TRUE(imported.Map) << imported.Message;
-    EXPECT_EQ(imported.Map->Width, 3);
-    EXPECT_EQ(imported.Map->Codes, (std::vector<std::uint16_t>{1, 2, 3, 66, 0, 47}));
+    const TResult<TMapData> imported = DecodeTiledMap(json, TTiledFormat::Json, ".");
+    ASSERT_TRUE(imported.Ok()) << imported.Error();
+    EXPECT_EQ(imported->Width, 3);
+    EXPECT_EQ(imported->Codes, (std::vector<std::uint16_t>{1, 2, 3, 66, 0, 47}));
 }
 
 struct TRefusalCase {
@@ -56,9 +56,9 @@ class TiledReaderRefusalTest : public ::testing::TestWithParam<TRefusalCase> {};
 
 TEST_P(TiledReaderRefusalTest, RefusesWithOneLine) {
     const TRefusalCase& c = GetParam();
-    const TTiledImport imported = DecodeTiledMap(c.Text, c.Format, ".");
-    EXPECT_FALSE(imported.Map);
-    EXPECT_EQ(imported.Message, c.Message);
+    const TResult<TMapData> imported = DecodeTiledMap(c.Text, c.Format, ".");
+    EXPECT_FALSE(imported.Ok());
+    EXPECT_EQ(imported.Error(), c.Message);
 }
 
 const std::string ImageLayer = R"({"type":"imagelayer","name":"Sky"})";
