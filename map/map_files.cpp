@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Sections: encoding - parsing - reading - the earlier forms. Writing and recovering:
+// Sections: encoding - parsing - reading. Writing and recovering:
 // map_save.cpp.
 
 namespace mapedit {
