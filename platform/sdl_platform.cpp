@@ -559,6 +559,9 @@ TInputStates TSdlPlatform::PollInputStates() {
         return 0;
     }
     SDL_PumpEvents();
+    if (m_controllersReady) {
+        SDL_GameControllerUpdate(); // their states, and the ones plugged in or out
+    }
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     TInputStates states = 0;
     for (const TKeyBinding& binding : KeyBindings) {
@@ -645,8 +648,11 @@ void TSdlPlatform::Present(const std::uint16_t* pixels) {
         // The game controllers are looked for once the first frame shows, as looking takes a
         // walk over the system's input devices; the ones already plugged in are announced by
         // events before the next tick. A controller is optional: without the subsystem the
-        // keyboard still works.
-        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+        // keyboard still works. They are read once a tick, by PollInputStates: left to SDL,
+        // every look for events would also poll the devices' hotplug sockets, three times a
+        // tick for nothing.
+        SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+        m_controllersReady = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
         // For measuring start-up: MAPEDIT_REPORT_FIRST_FRAME=1 prints when the first frame showed.
         if (const char* report = std::getenv("MAPEDIT_REPORT_FIRST_FRAME");
             report && *report == '1') {

@@ -75,6 +75,7 @@ private:
     unsigned m_modifiers = 0;
     bool m_minimized = false;
     bool m_firstPresent = true;
+    bool m_controllersReady = false; // the game controller subsystem is up
     void SendToDisplay(bool whole);
     TViewport m_windowViewport;
     TViewport m_outputViewport;    // where the renderer shows the frame, with a GPU
