@@ -59,6 +59,9 @@ TExchangeResult WriteWholeFile(const std::filesystem::path& file, std::string_vi
         return Failure(Named(file, WriteErrorMessage(error)));
     }
     error = temporary.Write(bytes);
+    if (error == 0) {
+        error = temporary.Sync(); // on the disk before its name: a crash leaves old or new
+    }
     if (const int closed = temporary.Close(); error == 0) {
         error = closed;
     }

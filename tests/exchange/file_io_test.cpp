@@ -74,10 +74,15 @@ TEST_F(ExchangeFileIoTest, AFailureAtAnyStepOfAWriteLeavesTheOldFileOrTheNew) {
         ASSERT_TRUE(write(-1).Ok());
         const int calls = TFailingSeam::Calls;
         ASSERT_GE(calls, 3);
+        bool flushed = false;
         for (int step = 0; step < calls; ++step) {
             SCOPED_TRACE("call " + std::to_string(step) + " fails");
             const TExchangeResult result = write(step);
             const bool removalFailed = TFailingSeam::FailedCall("unlink");
+            if (TFailingSeam::FailedCall("fsync")) {
+                flushed = true;
+                EXPECT_FALSE(result) << "a file not on the disk yet never takes the name";
+            }
             TFailingSeam::Reset(-1);
             if (result) {
                 EXPECT_EQ(Contents(), "new");
@@ -92,6 +97,7 @@ TEST_F(ExchangeFileIoTest, AFailureAtAnyStepOfAWriteLeavesTheOldFileOrTheNew) {
                 EXPECT_EQ(Listing().size(), fs::exists(File) ? 1u : 0u) << "no temporary stays";
             }
         }
+        EXPECT_TRUE(flushed) << "the new file is flushed before it is renamed";
     }
 }
 
