@@ -1,6 +1,7 @@
 // The editor's command line: `mapedit [FOLDER]`, `--help`, `--version`.
 
 #include "app/command_line.h"
+#include "map/snapshot_record.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -34,23 +35,6 @@ TCommandLine UsageError(const std::string& problem) {
     return {TCommandLineAction::UsageError, {}, "mapedit: " + problem + " (see mapedit --help)\n"};
 }
 
-// A name from the command line as it may be printed: control characters escaped, so a hostile
-// name cannot rewrite the terminal.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 TCommandLine ParseCommandLine(int argc, const char* const* argv, const std::string& version) {
@@ -67,12 +51,12 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv, const std::stri
             } else if (arg == "--version") {
                 return {TCommandLineAction::Version, {}, "mapedit " + version + "\n"};
             } else {
-                return UsageError("unknown option " + Printable(arg));
+                return UsageError("unknown option " + PrintableText(arg));
             }
             continue;
         }
         if (result.Folder) {
-            return UsageError("one folder only, not also " + Printable(arg));
+            return UsageError("one folder only, not also " + PrintableText(arg));
         }
         result.Folder = arg;
     }
@@ -80,7 +64,7 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv, const std::stri
 }
 
 std::optional<std::string> EnterWorkingFolder(const std::string& folder) {
-    const std::string shown = "mapedit: " + Printable(folder) + ": ";
+    const std::string shown = "mapedit: " + PrintableText(folder) + ": ";
     struct stat info = {};
     if (::stat(folder.c_str(), &info) != 0) {
         return shown + std::strerror(errno) + "\n";

@@ -54,6 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{{"--help=x"}, A::UsageError, std::nullopt, "mapedit: unknown option --help=x"},
         TParseCase{
             {"-x\x1b[2J"}, A::UsageError, std::nullopt, "mapedit: unknown option -x\\x1b[2J"},
+        // A C1 control (CSI) and a byte that is not UTF-8 reach no terminal either.
+        TParseCase{{"-x\xc2\x9b"
+                    "2J\xff"},
+                   A::UsageError,
+                   std::nullopt,
+                   "mapedit: unknown option -x\\xc2\\x9b2J\\xff"},
         TParseCase{{"a", "b"}, A::UsageError, std::nullopt, "mapedit: one folder only, not also b"},
         TParseCase{
             {"--", "a", "--help"}, A::UsageError, std::nullopt, "mapedit: one folder only"}));
