@@ -38,7 +38,7 @@ TResult<void> WritePair(const std::filesystem::path& dir, const TMapData& map) {
         if (!saved.History.Ok()) {
             std::cerr << "maptool: " << saved.History.Error() << '\n';
         }
-        result = saved.Save.Ok() ? TResult<void>() : Failure(saved.Save.Error());
+        result = saved.Save;
     } else {
         std::cerr << "maptool: the replaced map is not kept: " << folder.Error() << '\n';
         result = SaveMapPair(dir, {map.Width, map.Height, *codes});
