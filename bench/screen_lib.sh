@@ -1,6 +1,6 @@
-# Shared by bench/startup.sh and bench/beside_tiled.sh (sourced, not run): an Xvfb that keeps its
-# screen in a file, a watcher of that file, and small helpers. The caller defines fail(), $work,
-# $width and $height first, and kills $xvfb_pid and $WATCHER_PID when it ends.
+# Used by bench/startup.sh (sourced, not run): an Xvfb that keeps its screen in a file, a watcher
+# of that file, and small helpers. The caller defines fail(), $work, $width and $height first, and
+# kills $xvfb_pid and $WATCHER_PID when it ends.
 
 # A sleep without starting a process: a read that times out on a pipe nobody writes to.
 exec {idle_fd}<> <(:)
@@ -49,12 +49,11 @@ bottom_row_black() {
 }
 
 # The watcher. Given a line "PID lit OFFSET LENGTH" it waits until those bytes of the screen's
-# pixels are no longer all zero; given "PID match FILE" (offsets into the pixels and 4-byte
-# values, one pair a line) it waits until at least 98 % of those pixels hold those values. It answers with the wall-clock time in
-# microseconds, or "ended" / "timeout". "snap FILE" copies the screen's pixels to FILE.
+# pixels are no longer all zero. It answers with the wall-clock time in microseconds, or "ended" /
+# "timeout".
 watcher_code='
 import mmap, os, sys, time
-path, pixels_at, length = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+path, pixels_at = sys.argv[1], int(sys.argv[2])
 with open(path, "rb") as screen:
     pixels = mmap.mmap(screen.fileno(), 0, access=mmap.ACCESS_READ)
 print("ready", flush=True)
@@ -62,20 +61,9 @@ for line in sys.stdin:
     words = line.split()
     if not words:
         break
-    if words[0] == "snap":
-        with open(words[1], "wb") as out:
-            out.write(pixels[pixels_at:pixels_at + length])
-        print("done", flush=True)
-        continue
-    pid, mode = words[0], words[1]
-    if mode == "lit":
-        offset, size = pixels_at + int(words[2]), int(words[3])
-        black = bytes(size)
-        shown = lambda: pixels[offset:offset + size] != black
-    else:
-        points = [(pixels_at + int(o), int(v)) for o, v in (l.split() for l in open(words[2]))]
-        need = len(points) * 98 // 100
-        shown = lambda: sum(pixels[o:o + 4] == v.to_bytes(4, "little") for o, v in points) >= need
+    pid, offset, size = words[0], pixels_at + int(words[2]), int(words[3])
+    black = bytes(size)
+    shown = lambda: pixels[offset:offset + size] != black
     deadline = time.monotonic() + 20
     while True:
         if shown():
@@ -96,16 +84,15 @@ for line in sys.stdin:
     print(answer, flush=True)
 '
 start_screen_watcher() {
-    coproc WATCHER { exec python3 -u -c "$watcher_code" "$screen_file" "$pixels_at" "$((height * bytes_per_line))"; }
+    coproc WATCHER { exec python3 -u -c "$watcher_code" "$screen_file" "$pixels_at"; }
     read -r -t 30 -u "${WATCHER[0]}" watcher_state || true
     [[ "${watcher_state:-}" == ready ]] || fail "the screen watcher did not start"
 }
 
-watch_for() {  # watch_for PID MODE ARGS...: prints the time the watcher saw the map
+watch_for() {  # watch_for PID lit OFFSET LENGTH: prints the time the watcher saw the map
     echo "$*" >&"${WATCHER[1]}"
     local answer=""
     read -r -u "${WATCHER[0]}" answer || fail "the screen watcher failed"
     echo "$answer"
 }
 
-snap() { watch_for snap "$1" >/dev/null; }
