@@ -29,9 +29,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# CMake prefers the import library libz.dll.a to libz.a even when linking with -static: offer it
-# only the static archives.
-set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+# CMake prefers the import library libz.dll.a to libz.a even when linking with -static, and its
+# platform rules, read after this file, set the list of suffixes anew: the override file, read
+# after them, offers only the static archives.
+set(CMAKE_USER_MAKE_RULES_OVERRIDE ${CMAKE_CURRENT_LIST_DIR}/mingw-w64-rules.cmake)
 
 # pkg-config reads only the prefix's and the sysroot's .pc files, and gives the private link
 # flags too: a static library needs the libraries it uses itself on the link line.

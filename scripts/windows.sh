@@ -39,7 +39,7 @@ pins=(
 )
 # Raised when the way the libraries are built changes, so that a cache built the old way is
 # not reused.
-recipe=1
+recipe=2
 
 packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
