@@ -4,7 +4,9 @@
 #
 #   bash scripts/windows.sh          the packages, the libraries, the programs and the zip
 #   bash scripts/windows.sh libs     the packages and the libraries only
-#   bash scripts/windows.sh test     also runs the test programs that built, under Wine
+#   bash scripts/windows.sh test     also builds the test programs and runs them under Wine
+#   bash scripts/windows.sh wine     builds nothing: runs under Wine the test programs that are
+#                                    in build-windows/ now, and artgen's reproduction check
 #
 # The libraries the project uses are built from Debian's own source packages, at the versions
 # pinned below, as static libraries into a cache folder outside the repository, keyed by those
@@ -115,17 +117,20 @@ fetch_source() {
 build_cmake() {
   local name=$1 src=$2
   shift 2
+  local build=$work/build/$name
   log "building $name"
-  cmake -G Ninja -S "$src" -B "$work/build/$name" \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DMAPEDIT_WINDOWS_PREFIX="$prefix" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
-    "$@" >"$work/build/$name.log" 2>&1 &&
-    nice cmake --build "$work/build/$name" -j "$jobs" >>"$work/build/$name.log" 2>&1 &&
-    cmake --install "$work/build/$name" >>"$work/build/$name.log" 2>&1 || {
-    log "$name failed; the end of $work/build/$name.log:"
-    tail -40 "$work/build/$name.log" >&2
+  if ! {
+    cmake -G Ninja -S "$src" -B "$build" \
+      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DMAPEDIT_WINDOWS_PREFIX="$prefix" \
+      -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
+      "$@" >"$build.log" 2>&1 &&
+      nice cmake --build "$build" -j "$jobs" >>"$build.log" 2>&1 &&
+      cmake --install "$build" >>"$build.log" 2>&1
+  }; then
+    log "$name failed; the end of $build.log:"
+    tail -40 "$build.log" >&2
     exit 1
-  }
+  fi
 }
 
 src_of() {
@@ -288,23 +293,68 @@ wine_run_test() {
   return $rc
 }
 
+# artgen, built for Windows, draws every picture again under Wine: the same bytes as the
+# pictures in assets/ show that the Windows build computes what the Linux one does (PNG and zlib
+# included).
+wine_artgen_check() {
+  local exe=$build_dir/tools/artgen/artgen.exe out=$build_dir/wine-artgen
+  if [ ! -f "$exe" ]; then
+    log "no artgen.exe: its check is left out"
+    return 0
+  fi
+  rm -rf "$out" && mkdir -p "$out"
+  local rc=0
+  (cd "$out" && wine "$exe" --out pictures >run.out 2>run.err </dev/null) || rc=$?
+  if [ $rc -ne 0 ]; then
+    log "artgen.exe: exit $rc"
+    cat "$out/run.out" "$out/run.err" >&2
+    return 1
+  fi
+  # The contact sheet is drawn only on request (--sheet).
+  if ! diff -r -x contact-sheet.png "$repo/assets" "$out/pictures" >"$out/diff.txt"; then
+    log "artgen.exe under Wine draws pictures other than assets/ has: $out/diff.txt"
+    return 1
+  fi
+  log "artgen.exe under Wine: $(find "$out/pictures" -name '*.png' | wc -l) pictures, the same bytes as assets/"
+}
+
 run_tests() {
   wine_ready
-  local exe failed=0
+  local exe failed=0 ran=0
   for exe in "$build_dir"/tests/*_tests.exe; do
     [ -f "$exe" ] || continue
+    ran=$((ran + 1))
     wine_run_test "$exe" || failed=1
   done
+  log "$ran test programs run under Wine"
+  wine_artgen_check || failed=1
   return $failed
 }
 
 # --- main ---------------------------------------------------------------------------------------
-install_packages
-build_libraries
-[ "$mode" = libs ] && exit 0
-configure_project
-build_project
-make_zip
-if [ "$mode" = test ]; then
-  run_tests
-fi
+# The whole of the run is one function, read before it starts, so that editing this file while it
+# runs does not change what the run does.
+main() {
+  case $mode in
+  all | libs | test | wine) ;;
+  *)
+    echo "usage: bash scripts/windows.sh [all|libs|test|wine]" >&2
+    exit 2
+    ;;
+  esac
+  install_packages
+  if [ "$mode" = wine ]; then
+    run_tests
+    exit
+  fi
+  build_libraries
+  [ "$mode" = libs ] && exit 0
+  configure_project
+  build_project
+  make_zip
+  if [ "$mode" = test ]; then
+    nice cmake --build "$build_dir" -j "$jobs"
+    run_tests
+  fi
+}
+main "$@"; exit
