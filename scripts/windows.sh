@@ -226,10 +226,16 @@ build_libraries() {
 
 # --- the project --------------------------------------------------------------------------------
 configure_project() {
-  cmake -G Ninja -S "$repo" -B "$build_dir" \
+  # The cache of a configure against other libraries (another key) names their files: start anew.
+  local fresh=() stamp=$build_dir/.mapedit-windows-prefix
+  if [ "$(cat "$stamp" 2>/dev/null)" != "$prefix" ]; then
+    fresh=(--fresh)
+  fi
+  cmake "${fresh[@]}" -G Ninja -S "$repo" -B "$build_dir" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DMAPEDIT_WINDOWS_PREFIX="$prefix" \
     -DCMAKE_BUILD_TYPE=Release -DMAPEDIT_BENCHMARKS=OFF -DMAPEDIT_E2E=OFF \
     -DMAPEDIT_TESTS=ON
+  echo "$prefix" >"$stamp"
 }
 
 build_project() {
@@ -279,8 +285,9 @@ wine_ready() {
     touch "$WINEPREFIX/.mapedit-ready"
     log "Wine prefix made in $(($(now) - start)) s"
   fi
-  # A persistent wineserver: every wine start after this one skips the server's start-up.
-  wineserver -p
+  # A persistent wineserver: every wine start after this one skips the server's start-up. It
+  # fails when one is already running for the prefix, which is as good.
+  wineserver -p 2>/dev/null || true
 }
 
 # Runs one test program under Wine, its output in files beside it (Wine writes to pipes slowly
