@@ -225,6 +225,8 @@ build_libraries() {
 }
 
 # --- the project --------------------------------------------------------------------------------
+# Every program, the tests' too, lands in build-windows/ itself, as programs beside each other on
+# Windows do.
 configure_project() {
   # The cache of a configure against other libraries (another key) names their files: start anew.
   local fresh=() stamp=$build_dir/.mapedit-windows-prefix
@@ -234,7 +236,7 @@ configure_project() {
   cmake "${fresh[@]}" -G Ninja -S "$repo" -B "$build_dir" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DMAPEDIT_WINDOWS_PREFIX="$prefix" \
     -DCMAKE_BUILD_TYPE=Release -DMAPEDIT_BENCHMARKS=OFF -DMAPEDIT_E2E=OFF \
-    -DMAPEDIT_TESTS=ON
+    -DMAPEDIT_TESTS=ON -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$build_dir"
   echo "$prefix" >"$stamp"
 }
 
@@ -246,7 +248,7 @@ build_project() {
 make_zip() {
   local stage=$build_dir/zip/mapedit-windows
   rm -rf "$build_dir/zip" && mkdir -p "$stage"
-  cp "$build_dir/mapedit.exe" "$build_dir/maptool/maptool.exe" "$stage/"
+  cp "$build_dir/mapedit.exe" "$build_dir/maptool.exe" "$stage/"
   cp "$repo/README.md" "$stage/"
   (cd "$build_dir/zip" && cmake -E tar cf "$build_dir/mapedit-windows.zip" --format=zip \
     mapedit-windows)
@@ -304,7 +306,7 @@ wine_run_test() {
 # pictures in assets/ show that the Windows build computes what the Linux one does (PNG and zlib
 # included).
 wine_artgen_check() {
-  local exe=$build_dir/tools/artgen/artgen.exe out=$build_dir/wine-artgen
+  local exe=$build_dir/artgen.exe out=$build_dir/wine-artgen
   if [ ! -f "$exe" ]; then
     log "no artgen.exe: its check is left out"
     return 0
@@ -328,7 +330,7 @@ wine_artgen_check() {
 run_tests() {
   wine_ready
   local exe failed=0 ran=0
-  for exe in "$build_dir"/tests/*_tests.exe; do
+  for exe in "$build_dir"/*_tests.exe; do
     [ -f "$exe" ] || continue
     ran=$((ran + 1))
     wine_run_test "$exe" || failed=1
