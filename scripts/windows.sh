@@ -244,7 +244,8 @@ build_project() {
   nice cmake --build "$build_dir" -j "$jobs" --target mapedit maptool
 }
 
-# The programs and the licence texts of what they contain, in one zip.
+# The two programs and the README, in one zip. (The licence texts of the libraries linked into
+# them are not in it yet.)
 make_zip() {
   local stage=$build_dir/zip/mapedit-windows
   rm -rf "$build_dir/zip" && mkdir -p "$stage"
