@@ -1,7 +1,7 @@
 // The editor's command line: `mapedit [FOLDER]`, `--help`, `--version`.
 
 #include "app/command_line.h"
-#include "map/snapshot_record.h"
+#include "map/printable_text.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,7 @@
 #include "map/history.h"
 
 #include "map/history_writer.h"
+#include "map/printable_text.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -96,9 +96,8 @@ public:
 
     const std::filesystem::path& Folder() const { return m_folder; }
 
-    // Keeps the map of `workingFolder` for `reason`. Not
-    // stored again when it equals the newest snapshot of the same folder; an autosave replaces
-    // the folder's previous autosave.
+    // Keeps the map of `workingFolder` for `reason`. Not stored again when it equals the newest
+    // snapshot of the same folder; an autosave replaces the folder's previous autosave.
     THistoryResult TakeSnapshot(TSnapshotReason reason, const std::filesystem::path& workingFolder,
                                 TMapCodes map);
     // The same for a pair already in bytes (a pair read from disk, valid or not); `missing`

@@ -39,12 +39,6 @@ struct TSnapshotInfo {
     std::string File;       // the snapshot's file name in the history folder
 };
 
-// A file or folder name as one line of a terminal shows it safely: backslashes, control
-// characters (C0 and C1, so no escape code reaches the terminal) and bytes that are not UTF-8
-// are written as "\\" and "\xNN"; everything else stays as it is.
-std::string PrintableText(std::string_view text);
-bool IsUtf8(std::string_view text);
-
 namespace detail {
 
 // A kept file is never larger than this: "Map0.nlr" of the largest map is 20,480 bytes, and the

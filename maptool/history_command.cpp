@@ -1,6 +1,7 @@
 // maptool history [--all] [--json]: the maps the history keeps for the folder (or for every
 // folder), newest first, each with the id restore takes.
 #include "map/history.h"
+#include "map/printable_text.h"
 #include "maptool/command.h"
 
 #include <nlohmann/json.hpp>

@@ -1,5 +1,6 @@
 // maptool restore ID [--from-other-folder]: the kept map of that id written as the pair.
 #include "map/history.h"
+#include "map/printable_text.h"
 #include "maptool/command.h"
 #include "maptool/pair_io.h"
 
