@@ -21,7 +21,7 @@ std::size_t CellIndex(TCellPos cell) {
 }
 
 // The map's size as the grid can hold it: a size beyond the grid would index outside it.
-TMapCodes Bounded(TMapCodes map) {
+TMapCodes Bounded(const TMapCodes& map) {
     return {std::clamp(map.Width, 0, MaxMapWidth), std::clamp(map.Height, 0, MaxMapHeight),
             map.Codes};
 }
@@ -48,7 +48,7 @@ private:
 };
 
 template <typename NewCode>
-TRegionChanges ChangeCells(TMapCodes map, std::span<const TCellPos> cells, NewCode newCode) {
+TRegionChanges ChangeCells(const TMapCodes& map, std::span<const TCellPos> cells, NewCode newCode) {
     const TMapCodes bounded = Bounded(map);
     TRegionChanges changes;
     TSeenCells seen;
@@ -66,7 +66,7 @@ TRegionChanges ChangeCells(TMapCodes map, std::span<const TCellPos> cells, NewCo
 }
 
 template <typename NewCode>
-TRegionChanges ChangeRect(TMapCodes map, TCellPos a, TCellPos b, NewCode newCode) {
+TRegionChanges ChangeRect(const TMapCodes& map, TCellPos a, TCellPos b, NewCode newCode) {
     const TMapCodes bounded = Bounded(map);
     TRegionChanges changes;
     const std::optional<TCellRect> rect = RectFromCorners(a, b, bounded.Width, bounded.Height);
@@ -137,14 +137,15 @@ std::vector<TCellPos> LineCells(TCellPos from, TCellPos to, int width, int heigh
 // ---------------------------------------------------------------------------------------------
 // Painting and erasing cells
 
-TRegionChanges PaintCells(TMapCodes map, std::span<const TCellPos> cells, std::uint16_t code) {
+TRegionChanges PaintCells(const TMapCodes& map, std::span<const TCellPos> cells,
+                          std::uint16_t code) {
     if (!PlacesObject(code)) {
         return {};
     }
     return ChangeCells(map, cells, [code](std::uint16_t old) { return old == 0 ? code : old; });
 }
 
-TRegionChanges EraseCells(TMapCodes map, std::span<const TCellPos> cells) {
+TRegionChanges EraseCells(const TMapCodes& map, std::span<const TCellPos> cells) {
     return ChangeCells(map, cells, [](std::uint16_t) { return std::uint16_t{0}; });
 }
 
@@ -161,21 +162,21 @@ std::optional<TCellRect> RectFromCorners(TCellPos a, TCellPos b, int width, int 
     return rect;
 }
 
-TRegionChanges FillRect(TMapCodes map, TCellPos a, TCellPos b, std::uint16_t code) {
+TRegionChanges FillRect(const TMapCodes& map, TCellPos a, TCellPos b, std::uint16_t code) {
     if (!PlacesObject(code)) {
         return {};
     }
     return ChangeRect(map, a, b, [code](std::uint16_t old) { return old == 0 ? code : old; });
 }
 
-TRegionChanges EraseRect(TMapCodes map, TCellPos a, TCellPos b) {
+TRegionChanges EraseRect(const TMapCodes& map, TCellPos a, TCellPos b) {
     return ChangeRect(map, a, b, [](std::uint16_t) { return std::uint16_t{0}; });
 }
 
 // ---------------------------------------------------------------------------------------------
 // The fill
 
-TRegionChanges FloodFill(TMapCodes map, TCellPos start, std::uint16_t code) {
+TRegionChanges FloodFill(const TMapCodes& map, TCellPos start, std::uint16_t code) {
     const TMapCodes bounded = Bounded(map);
     TRegionChanges changes;
     if (!PlacesObject(code) || !bounded.Contains(start) || bounded(start) != 0) {
@@ -215,7 +216,7 @@ int TMapRegion::OccupiedCells() const {
         std::count_if(Codes.begin(), Codes.end(), [](std::uint16_t code) { return code != 0; }));
 }
 
-TMapRegion CopyRegion(TMapCodes map, TCellPos a, TCellPos b) {
+TMapRegion CopyRegion(const TMapCodes& map, TCellPos a, TCellPos b) {
     const TMapCodes bounded = Bounded(map);
     TMapRegion region;
     const std::optional<TCellRect> rect = RectFromCorners(a, b, bounded.Width, bounded.Height);
@@ -234,7 +235,7 @@ TMapRegion CopyRegion(TMapCodes map, TCellPos a, TCellPos b) {
     return region;
 }
 
-TRegionChanges PasteRegion(TMapCodes map, const TMapRegion& region, TCellPos topLeft) {
+TRegionChanges PasteRegion(const TMapCodes& map, const TMapRegion& region, TCellPos topLeft) {
     const TMapCodes bounded = Bounded(map);
     TRegionChanges changes;
     if (region.Empty() || region.Codes.size() != static_cast<std::size_t>(region.Columns) *
@@ -277,7 +278,7 @@ TRegionChanges PasteRegion(TMapCodes map, const TMapRegion& region, TCellPos top
 // ---------------------------------------------------------------------------------------------
 // The pick
 
-std::optional<std::uint16_t> PickCode(TMapCodes map, TCellPos cell) {
+std::optional<std::uint16_t> PickCode(const TMapCodes& map, TCellPos cell) {
     const TMapCodes bounded = Bounded(map);
     if (!bounded.Contains(cell)) {
         return std::nullopt;

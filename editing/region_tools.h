@@ -52,11 +52,12 @@ std::vector<TCellPos> LineCells(TCellPos from, TCellPos to, int width, int heigh
 // Every empty cell (code 0) among `cells` gets `code`; occupied cells keep their object, as with
 // the keys. Nothing for a code without an object (0, 47..66 and above), which the keys do not
 // place either. Cells outside the map and repeated cells are skipped.
-TRegionChanges PaintCells(TMapCodes map, std::span<const TCellPos> cells, std::uint16_t code);
+TRegionChanges PaintCells(const TMapCodes& map, std::span<const TCellPos> cells,
+                          std::uint16_t code);
 
 // Every occupied cell among `cells` becomes empty. Cells outside the map and repeated cells are
 // skipped.
-TRegionChanges EraseCells(TMapCodes map, std::span<const TCellPos> cells);
+TRegionChanges EraseCells(const TMapCodes& map, std::span<const TCellPos> cells);
 
 // ---------------------------------------------------------------------------------------------
 // Rectangles
@@ -78,10 +79,10 @@ std::optional<TCellRect> RectFromCorners(TCellPos a, TCellPos b, int width, int 
 
 // The rectangle's empty cells get `code` (nothing for a code without an object); occupied cells
 // keep their object. Row by row.
-TRegionChanges FillRect(TMapCodes map, TCellPos a, TCellPos b, std::uint16_t code);
+TRegionChanges FillRect(const TMapCodes& map, TCellPos a, TCellPos b, std::uint16_t code);
 
 // Every occupied cell of the rectangle becomes empty. Row by row.
-TRegionChanges EraseRect(TMapCodes map, TCellPos a, TCellPos b);
+TRegionChanges EraseRect(const TMapCodes& map, TCellPos a, TCellPos b);
 
 // ---------------------------------------------------------------------------------------------
 // The fill
@@ -89,7 +90,7 @@ TRegionChanges EraseRect(TMapCodes map, TCellPos a, TCellPos b);
 // The empty area around `start` (code 0 cells reached through shared sides, within the map)
 // gets `code`. Nothing when `start` is occupied or outside the map, or for a code without an
 // object. Iterative, each cell looked at a bounded number of times.
-TRegionChanges FloodFill(TMapCodes map, TCellPos start, std::uint16_t code);
+TRegionChanges FloodFill(const TMapCodes& map, TCellPos start, std::uint16_t code);
 
 // ---------------------------------------------------------------------------------------------
 // Copy and paste
@@ -111,19 +112,19 @@ struct TMapRegion {
 
 // The codes of the rectangle with corners `a` and `b`, clipped to the map; an empty region when
 // it lies wholly outside.
-TMapRegion CopyRegion(TMapCodes map, TCellPos a, TCellPos b);
+TMapRegion CopyRegion(const TMapCodes& map, TCellPos a, TCellPos b);
 
 // The region laid with its top-left cell on `topLeft`: each of its non-empty cells replaces what
 // the map cell under it holds; its empty cells leave the map as it is; what falls beyond the
 // map's edges is dropped. Codes are copied as they are, codes without an object included.
-TRegionChanges PasteRegion(TMapCodes map, const TMapRegion& region, TCellPos topLeft);
+TRegionChanges PasteRegion(const TMapCodes& map, const TMapRegion& region, TCellPos topLeft);
 
 // ---------------------------------------------------------------------------------------------
 // The pick
 
 // The code in `cell`, or none outside the map. The palette page that offers a code:
 // PaletteSpotOfCode (palette/palette_spot.h).
-std::optional<std::uint16_t> PickCode(TMapCodes map, TCellPos cell);
+std::optional<std::uint16_t> PickCode(const TMapCodes& map, TCellPos cell);
 
 // ---------------------------------------------------------------------------------------------
 // Applying changes
