@@ -451,7 +451,9 @@ void TForm1::DXTimerTimer(int) {
         }
         m_drawingFrame = false;
         std::swap(m_frame, m_drawing);
-        Present();
+        // The backdrop moves every tick: wherever the map view shows it, the rows differ from
+        // the last frame's.
+        Present(Backdrop->Visible ? std::optional<TRowBand>({0, MapViewHeight - 1}) : std::nullopt);
     });
     // Once the first frame shows, so that the first menu does not wait for them.
     PrepareCaptions();
@@ -584,13 +586,13 @@ void TForm1::ClickMenuButton(int index) {
 // ---------------------------------------------------------------------------------------------
 // Presenting
 
-void TForm1::Present() {
+void TForm1::Present(std::optional<TRowBand> redrawn) {
     if (m_closed) {
         return;
     }
     m_overlaid = m_mode != TFormMode::Editing;
     if (!m_overlaid) {
-        m_platform.Present(m_frame.Data());
+        m_platform.Present(m_frame.Data(), redrawn);
         return;
     }
     m_composite = m_frame;
@@ -606,7 +608,7 @@ void TForm1::Present() {
     }
     m_helpCard.Draw(m_composite);
     m_errorBox.Draw(m_composite);
-    m_platform.Present(m_composite.Data());
+    m_platform.Present(m_composite.Data(), std::nullopt);
 }
 
 } // namespace mapedit

@@ -234,7 +234,9 @@ private:
     void CloseHelpCard();
     // The map has the keyboard again after the menu, a box or the help card.
     void ReturnKeysToMap();
-    void Present();
+    // Shows the frame, with the menu, the help card or an error box over it when one is open.
+    // redrawn: the rows a tick drew anew under the moving backdrop (see IPlatform::Present).
+    void Present(std::optional<TRowBand> redrawn = std::nullopt);
     // Renders the menu buttons' captions, once.
     void PrepareCaptions();
     // Runs a handler, showing what it throws in the error box, as the application does for an

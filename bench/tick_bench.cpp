@@ -252,9 +252,14 @@ BENCHMARK(BM_PresentConvertChanged)
     ->Repetitions(Repetitions)
     ->ReportAggregatesOnly(true);
 
-// A whole idle tick on a full map with the editor's part of presenting it at 1:1: the changes
-// from the frame before converted, as the presenter does once the window shows a frame.
+// A whole idle tick on a full map with the editor's part of presenting it at 1:1, as the
+// presenter does once the window shows a frame. Arguments: whether the rows the tick says the
+// backdrop redrew are put in without comparing them first (1) or every row is compared with
+// the frame shown (0); whether the caches are emptied before each tick (1), as 50 ms of other
+// work between two ticks leaves them, or not (0).
 void BM_TickAndPresentIdleFullMap(benchmark::State& state) {
+    const bool hinted = state.range(0) != 0;
+    const bool cold = state.range(1) != 0;
     TEditorHarness editor;
     FillFullMap(editor.F());
     const TFrameConverter converter = XrgbConverter(false);
@@ -264,18 +269,34 @@ void BM_TickAndPresentIdleFullMap(benchmark::State& state) {
     editor.F().DXTimerTimer(1);
     const std::uint16_t* screen = editor.F().Screen().Data();
     std::vector<std::uint16_t> shown(screen, screen + window.size());
+    std::vector<std::uint8_t> known(ScreenHeight, 1);
     converter.Convert(screen, ScreenWidth, ScreenHeight, viewport, window.data(), ScreenWidth * 4);
     std::vector<TRowBand> changed;
+    std::vector<std::uint8_t> other(cold ? 64U << 20 : 0);
     for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            for (std::size_t i = 0; i < other.size(); i += 64) {
+                other[i] = static_cast<std::uint8_t>(other[i] + 1);
+            }
+            benchmark::ClobberMemory();
+            state.ResumeTiming();
+        }
         editor.Platform.Now += 50;
         editor.F().DXTimerTimer(1);
-        converter.ConvertChanged(editor.F().Screen().Data(), shown.data(), ScreenWidth,
+        const std::optional<TRowBand> redrawn = editor.Platform.LastRedrawn;
+        converter.ConvertChanged(editor.F().Screen().Data(), shown.data(), known.data(),
+                                 hinted && redrawn ? *redrawn : TRowBand{0, -1}, ScreenWidth,
                                  ScreenHeight, viewport, window.data(), ScreenWidth * 4, changed);
         benchmark::DoNotOptimize(window.data());
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_TickAndPresentIdleFullMap)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(Repetitions)
     ->ReportAggregatesOnly(true);

@@ -21,6 +21,8 @@ public:
     std::deque<TEvent> Events;
 
     int Presents = 0;
+    // The hint of the last Present: the rows drawn anew under a moving backdrop.
+    std::optional<TRowBand> LastRedrawn;
     int Beeps = 0;
     int CursorCounter = 0;
     bool HandPointer = false;
@@ -40,7 +42,10 @@ public:
     bool SurfaceReady() override { return Ready; }
     TInputStates PollInputStates() override { return Held | std::exchange(Tapped, 0); }
     void ForgetKeyTaps() override { Tapped = 0; }
-    void Present(const std::uint16_t*) override { ++Presents; }
+    void Present(const std::uint16_t*, std::optional<TRowBand> redrawn) override {
+        ++Presents;
+        LastRedrawn = redrawn;
+    }
     int ShowCursor(bool show) override { return CursorCounter += show ? 1 : -1; }
     void SetHandPointer(bool hand) override { HandPointer = hand; }
     void Beep() override { ++Beeps; }

@@ -135,16 +135,27 @@ void TFrameConverter::ConvertChanged(const std::uint16_t* frame, std::uint16_t* 
                                      int bufferWidth, int bufferHeight, const TViewport& viewport,
                                      void* target, int pitch,
                                      std::vector<TRowBand>& changed) const {
+    ConvertChanged(frame, previous, nullptr, {0, -1}, bufferWidth, bufferHeight, viewport, target,
+                   pitch, changed);
+}
+
+void TFrameConverter::ConvertChanged(const std::uint16_t* frame, std::uint16_t* previous,
+                                     std::uint8_t* rowsKnown, TRowBand redrawn, int bufferWidth,
+                                     int bufferHeight, const TViewport& viewport, void* target,
+                                     int pitch, std::vector<TRowBand>& changed) const {
     changed.clear();
     if (!Ready() || !CanConvert(viewport, bufferWidth, bufferHeight)) {
         return;
     }
+    if (!rowsKnown) {
+        redrawn = {0, -1}; // with every row known, every row is compared
+    }
     if (m_bytesPerPixel == 4) {
-        ConvertChangedAs(m_table32, frame, previous, bufferWidth, bufferHeight, viewport, target,
-                         pitch, changed);
+        ConvertChangedAs(m_table32, frame, previous, rowsKnown, redrawn, bufferWidth, bufferHeight,
+                         viewport, target, pitch, changed);
     } else {
-        ConvertChangedAs(m_table16, frame, previous, bufferWidth, bufferHeight, viewport, target,
-                         pitch, changed);
+        ConvertChangedAs(m_table16, frame, previous, rowsKnown, redrawn, bufferWidth, bufferHeight,
+                         viewport, target, pitch, changed);
     }
 }
 
@@ -153,45 +164,52 @@ void TFrameConverter::ConvertAs(const std::vector<TPixel>& table, const std::uin
                                 int bufferWidth, int bufferHeight, const TViewport& viewport,
                                 void* target, int pitch) const {
     const int scale = viewport.Width / bufferWidth;
-    const TPixel* lookup = table.data();
     auto* firstRow = static_cast<std::uint8_t*>(target) +
                      static_cast<std::ptrdiff_t>(viewport.Top) * pitch +
                      static_cast<std::ptrdiff_t>(viewport.Left) * sizeof(TPixel);
-    const std::size_t rowBytes = static_cast<std::size_t>(viewport.Width) * sizeof(TPixel);
     for (int y = 0; y < bufferHeight; ++y) {
-        const std::uint16_t* source = frame + static_cast<std::ptrdiff_t>(y) * bufferWidth;
-        std::uint8_t* rowStart = firstRow + static_cast<std::ptrdiff_t>(y) * scale * pitch;
-        auto* out = reinterpret_cast<TPixel*>(rowStart);
-        if (scale == 1) {
+        PutRow(table, frame + static_cast<std::ptrdiff_t>(y) * bufferWidth,
+               firstRow + static_cast<std::ptrdiff_t>(y) * scale * pitch, bufferWidth, scale,
+               pitch);
+    }
+}
+
+template <typename TPixel>
+void TFrameConverter::PutRow(const std::vector<TPixel>& table, const std::uint16_t* source,
+                             std::uint8_t* rowStart, int width, int scale, int pitch) const {
+    const TPixel* lookup = table.data();
+    auto* out = reinterpret_cast<TPixel*>(rowStart);
+    if (scale == 1) {
 #if defined(__SSE2__)
-            if constexpr (sizeof(TPixel) == 4) {
-                if (m_xrgbFormula) {
-                    ConvertRowByXrgbFormula(source, out, bufferWidth);
-                    continue;
-                }
+        if constexpr (sizeof(TPixel) == 4) {
+            if (m_xrgbFormula) {
+                ConvertRowByXrgbFormula(source, out, width);
+                return;
             }
+        }
 #endif
-            for (int x = 0; x < bufferWidth; ++x) {
-                out[x] = lookup[source[x]];
-            }
-            continue;
+        for (int x = 0; x < width; ++x) {
+            out[x] = lookup[source[x]];
         }
-        for (int x = 0; x < bufferWidth; ++x) {
-            const TPixel pixel = lookup[source[x]];
-            for (int i = 0; i < scale; ++i) {
-                *out++ = pixel;
-            }
+        return;
+    }
+    for (int x = 0; x < width; ++x) {
+        const TPixel pixel = lookup[source[x]];
+        for (int i = 0; i < scale; ++i) {
+            *out++ = pixel;
         }
-        // The other rows of the square are copies of the first.
-        for (int i = 1; i < scale; ++i) {
-            std::memcpy(rowStart + static_cast<std::ptrdiff_t>(i) * pitch, rowStart, rowBytes);
-        }
+    }
+    // The other rows of the square are copies of the first.
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * scale * sizeof(TPixel);
+    for (int i = 1; i < scale; ++i) {
+        std::memcpy(rowStart + static_cast<std::ptrdiff_t>(i) * pitch, rowStart, rowBytes);
     }
 }
 
 template <typename TPixel>
 void TFrameConverter::ConvertChangedAs(const std::vector<TPixel>& table, const std::uint16_t* frame,
-                                       std::uint16_t* previous, int bufferWidth, int bufferHeight,
+                                       std::uint16_t* previous, std::uint8_t* rowsKnown,
+                                       TRowBand redrawn, int bufferWidth, int bufferHeight,
                                        const TViewport& viewport, void* target, int pitch,
                                        std::vector<TRowBand>& changed) const {
     const int scale = viewport.Width / bufferWidth;
@@ -235,6 +253,19 @@ void TFrameConverter::ConvertChangedAs(const std::vector<TPixel>& table, const s
         const std::uint16_t* source = frame + rowOffset;
         std::uint16_t* before = previous + rowOffset;
         std::uint8_t* rowStart = firstRow + static_cast<std::ptrdiff_t>(y) * scale * pitch;
+        if (redrawn.Contains(y)) {
+            PutRow(table, source, rowStart, bufferWidth, scale, pitch);
+            rowsKnown[y] = 0;
+            AddChangedRow(changed, y);
+            continue;
+        }
+        if (rowsKnown && rowsKnown[y] == 0) {
+            PutRow(table, source, rowStart, bufferWidth, scale, pitch);
+            std::memcpy(before, source, static_cast<std::size_t>(bufferWidth) * sizeof(*source));
+            rowsKnown[y] = 1;
+            AddChangedRow(changed, y);
+            continue;
+        }
         bool rowChanged = false;
         for (int start = 0; start < groups; start += Stretch) {
             const int end = std::min(start + Stretch, groups);

@@ -1,16 +1,11 @@
 #pragma once
 #include "platform/letterbox.h"
+#include "platform/row_band.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace mapedit {
-
-// Rows First..Last of the back buffer, both included.
-struct TRowBand {
-    int First = 0;
-    int Last = 0;
-};
 
 // Puts the 1024 x 768 RGB565 back buffer into a window's own pixels in one pass: each buffer
 // pixel goes through a table of the window's pixel for every RGB565 value, and is repeated to a
@@ -56,6 +51,16 @@ public:
     void ConvertChanged(const std::uint16_t* frame, std::uint16_t* previous, int bufferWidth,
                         int bufferHeight, const TViewport& viewport, void* target, int pitch,
                         std::vector<TRowBand>& changed) const;
+    // Like ConvertChanged, for a previous frame whose rows are known only where rowsKnown (one
+    // entry a row) is not 0. The rows of redrawn, which the caller knows to differ almost
+    // everywhere from the frame shown, are put in whole without comparing them first and are then
+    // no longer known: neither reading previous nor writing it is worth it for them. A row that
+    // is not known is put in whole and copied into previous, and is known again. Every row put in
+    // whole counts as changed.
+    void ConvertChanged(const std::uint16_t* frame, std::uint16_t* previous,
+                        std::uint8_t* rowsKnown, TRowBand redrawn, int bufferWidth,
+                        int bufferHeight, const TViewport& viewport, void* target, int pitch,
+                        std::vector<TRowBand>& changed) const;
 
 private:
     template <typename TPixel>
@@ -63,9 +68,13 @@ private:
                    int bufferHeight, const TViewport& viewport, void* target, int pitch) const;
     template <typename TPixel>
     void ConvertChangedAs(const std::vector<TPixel>& table, const std::uint16_t* frame,
-                          std::uint16_t* previous, int bufferWidth, int bufferHeight,
-                          const TViewport& viewport, void* target, int pitch,
-                          std::vector<TRowBand>& changed) const;
+                          std::uint16_t* previous, std::uint8_t* rowsKnown, TRowBand redrawn,
+                          int bufferWidth, int bufferHeight, const TViewport& viewport,
+                          void* target, int pitch, std::vector<TRowBand>& changed) const;
+    // Puts in one row of width pixels, each repeated to a square of the scale.
+    template <typename TPixel>
+    void PutRow(const std::vector<TPixel>& table, const std::uint16_t* source,
+                std::uint8_t* rowStart, int width, int scale, int pitch) const;
 
     int m_bytesPerPixel = 0;
     bool m_xrgbFormula = false; // the table is SDL's 32-bit XRGB one, which a formula gives

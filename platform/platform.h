@@ -1,8 +1,10 @@
 #pragma once
 #include "draw/text_mask.h"
 #include "platform/input_states.h"
+#include "platform/row_band.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 // What the editor needs of the machine it runs on, and nothing more. The SDL realisation lives
@@ -75,8 +77,11 @@ public:
     // Drops the keys pressed and let go since the last poll, which the next poll would count as
     // held: they went to the menu, a box or the help card, not to the map.
     virtual void ForgetKeyTaps() = 0;
-    // Shows the 1024 x 768 RGB565 frame, in step with the vertical blank.
-    virtual void Present(const std::uint16_t* pixels) = 0;
+    // Shows the 1024 x 768 RGB565 frame, in step with the vertical blank. The rows of redrawn,
+    // when given, are known to differ almost everywhere from the frame shown before (the
+    // backdrop moved under them), so looking for what changed there is not worth it: a hint
+    // only, the frame shows the same either way.
+    virtual void Present(const std::uint16_t* pixels, std::optional<TRowBand> redrawn) = 0;
     // One step of the system pointer's display counter: show raises it, hide lowers it; the
     // pointer is visible while the counter is 0 or more. Returns the new counter.
     virtual int ShowCursor(bool show) = 0;

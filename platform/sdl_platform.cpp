@@ -629,7 +629,7 @@ bool TSdlPlatform::SurfaceReady() {
     return !m_minimized;
 }
 
-void TSdlPlatform::Present(const std::uint16_t* pixels) {
+void TSdlPlatform::Present(const std::uint16_t* pixels, std::optional<TRowBand> redrawn) {
     if (m_renderer) {
         SDL_UpdateTexture(m_texture, nullptr, pixels,
                           ScreenWidth * static_cast<int>(sizeof(std::uint16_t)));
@@ -640,8 +640,8 @@ void TSdlPlatform::Present(const std::uint16_t* pixels) {
         SDL_RenderCopy(m_renderer, m_texture, nullptr, &target);
         SDL_RenderPresent(m_renderer);
     } else {
-        SendToDisplay(
-            m_presenter.Draw(pixels, ScreenWidth, ScreenHeight, SDL_GetWindowSurface(m_window)));
+        SendToDisplay(m_presenter.Draw(pixels, ScreenWidth, ScreenHeight,
+                                       SDL_GetWindowSurface(m_window), redrawn));
     }
     if (m_firstPresent) {
         m_firstPresent = false;

@@ -78,7 +78,7 @@ void TSurfacePresenter::Prepare(SDL_Surface* surface, int bufferWidth, int buffe
 }
 
 bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bufferHeight,
-                             SDL_Surface* surface) {
+                             SDL_Surface* surface, std::optional<TRowBand> redrawn) {
     m_changed.clear();
     if (!surface) {
         return false;
@@ -97,8 +97,9 @@ bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bu
     const std::size_t size = static_cast<std::size_t>(bufferWidth) * bufferHeight;
     if (m_converter.Ready() && TFrameConverter::CanConvert(m_viewport, bufferWidth, bufferHeight)) {
         if (m_showsShown && m_shownWidth == bufferWidth && m_shown.size() == size) {
-            m_converter.ConvertChanged(frame, m_shown.data(), bufferWidth, bufferHeight, m_viewport,
-                                       surface->pixels, surface->pitch, m_changedRows);
+            m_converter.ConvertChanged(frame, m_shown.data(), m_shownRowKnown.data(),
+                                       redrawn.value_or(TRowBand{0, -1}), bufferWidth, bufferHeight,
+                                       m_viewport, surface->pixels, surface->pitch, m_changedRows);
             MergeRowBands(m_changedRows, MinBandGap, MaxBands);
             const int scale = m_viewport.Width / bufferWidth;
             for (const TRowBand& band : m_changedRows) {
@@ -112,6 +113,7 @@ bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bu
             // shows without waiting for the copy's memory (new memory is slow to touch).
             if (m_drewBefore) {
                 m_shown.assign(frame, frame + size);
+                m_shownRowKnown.assign(static_cast<std::size_t>(bufferHeight), 1);
                 m_shownWidth = bufferWidth;
                 m_showsShown = true;
             }

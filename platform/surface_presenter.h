@@ -3,6 +3,7 @@
 #include "platform/letterbox.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct SDL_Surface;
@@ -34,7 +35,10 @@ public:
     // Draws a bufferWidth x bufferHeight RGB565 frame onto the surface. Returns true when the
     // whole surface was drawn (it is new, or Invalidate was called), false when at most the
     // viewport was; Changed() then tells which parts of it.
-    bool Draw(const std::uint16_t* frame, int bufferWidth, int bufferHeight, SDL_Surface* surface);
+    // The rows of redrawn, when given, differ almost everywhere from the frame shown (the caller
+    // knows: the backdrop moved under them); they are put in whole without being compared first.
+    bool Draw(const std::uint16_t* frame, int bufferWidth, int bufferHeight, SDL_Surface* surface,
+              std::optional<TRowBand> redrawn = std::nullopt);
     // Draw with an all-black frame.
     bool DrawBlack(int bufferWidth, int bufferHeight, SDL_Surface* surface);
     // The next Draw redraws the whole surface, the bars included.
@@ -69,6 +73,8 @@ private:
     // The frame the surface shows, when it was put in by the converter (the buffer behind the
     // caller's pointer is drawn on for the next frame, so this is a copy).
     std::vector<std::uint16_t> m_shown;
+    // Per row of m_shown, whether it holds the row shown (0 after the row was put in unread).
+    std::vector<std::uint8_t> m_shownRowKnown;
     int m_shownWidth = 0;
     bool m_showsShown = false;
     bool m_drewBefore = false; // a frame was converted whole before

@@ -112,5 +112,26 @@ TEST(FramePixels, AScriptedSessionDrawsTheRecordedFrames) {
     EXPECT_EQ(session.Sums, recorded) << "the frames now:\n" << Listed(session.Sums);
 }
 
+// A tick tells the platform that the map view's rows were drawn anew under the moving backdrop,
+// so that it puts them in without comparing; the overview (no backdrop) and the menu (a frame
+// that stands still under the panel) give no such hint.
+TEST(FramePixels, ATickHintsTheBackdropsRowsOnlyWhereTheBackdropMoves) {
+    TEditorHarness editor;
+    editor.Hold(0);
+    ASSERT_TRUE(editor.Platform.LastRedrawn.has_value());
+    EXPECT_EQ(editor.Platform.LastRedrawn->First, 0);
+    EXPECT_EQ(editor.Platform.LastRedrawn->Last, MapViewHeight - 1);
+    editor.Key(TKey::Tab);
+    editor.Hold(0);
+    EXPECT_FALSE(editor.Platform.LastRedrawn.has_value()) << "the overview";
+    editor.Key(TKey::Tab);
+    editor.Hold(0);
+    EXPECT_TRUE(editor.Platform.LastRedrawn.has_value());
+    editor.Key(TKey::Escape);
+    EXPECT_FALSE(editor.Platform.LastRedrawn.has_value()) << "the menu";
+    editor.Send(TEvent{TEventKind::Expose});
+    EXPECT_FALSE(editor.Platform.LastRedrawn.has_value()) << "a frame shown again";
+}
+
 } // namespace
 } // namespace mapedit::testing

@@ -264,6 +264,71 @@ TEST_P(FrameConverterChangedTest, WritesOnlyTheGroupsThatChanged) {
     EXPECT_NE(std::memcmp(&target[firstWritten], "\x5A\x5A", 2), 0);
 }
 
+// Rows the caller says the backdrop redrew are put in unread and are then not known; a later
+// frame presented without that hint puts the unknown rows in whole and learns them again. In
+// every step the target is what a whole conversion gives, and the rows known hold the frame.
+TEST_P(FrameConverterChangedTest, PutsRedrawnRowsInUnreadAndLearnsThemAgain) {
+    const TChangedCase& c = GetParam();
+    const TFrameConverter converter = ConverterFor(c);
+    const TViewport viewport{c.Left, c.Top, Width * c.Scale, Height * c.Scale};
+    const int pitch = (viewport.Left + viewport.Width) * c.BytesPerPixel;
+    const std::size_t targetBytes =
+        static_cast<std::size_t>(pitch) * (viewport.Top + viewport.Height);
+    std::mt19937 random(99);
+    std::vector<std::uint16_t> frame = RandomFrame(random);
+    std::vector<std::uint8_t> target(targetBytes, 0x5A);
+    converter.Convert(frame.data(), Width, Height, viewport, target.data(), pitch);
+    std::vector<std::uint16_t> previous = frame;
+    std::vector<std::uint8_t> known(Height, 1);
+    struct TStep {
+        const char* Title;
+        TRowBand Redrawn;
+        bool ChangeRows; // the frame differs from the last one in rows 10..19 and 150..159
+        std::vector<std::pair<int, int>> Changed;
+    };
+    const TStep steps[] = {
+        {"the backdrop's rows redrawn", {0, 99}, true, {{0, 99}, {150, 159}}},
+        {"again, nothing else changed", {0, 99}, false, {{0, 99}}},
+        {"no hint: the unknown rows put in whole", {0, -1}, false, {{0, 99}}},
+        {"no hint, all rows known: nothing changed", {0, -1}, false, {}},
+        {"no hint, rows changed", {0, -1}, true, {{10, 19}, {150, 159}}},
+        {"a band down to the last row",
+         {200, Height - 1},
+         true,
+         {{10, 19}, {150, 159}, {200, Height - 1}}},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Title);
+        if (step.ChangeRows) {
+            for (const int first : {10, 150}) {
+                for (int x = 0; x < Width; x += 7) {
+                    for (int y = first; y < first + 10; ++y) {
+                        frame[At(x, y)] = static_cast<std::uint16_t>(frame[At(x, y)] + 1);
+                    }
+                }
+            }
+        }
+        std::vector<TRowBand> changed{{-5, -5}};
+        converter.ConvertChanged(frame.data(), previous.data(), known.data(), step.Redrawn, Width,
+                                 Height, viewport, target.data(), pitch, changed);
+        std::vector<std::uint8_t> expected(targetBytes, 0x5A);
+        converter.Convert(frame.data(), Width, Height, viewport, expected.data(), pitch);
+        EXPECT_TRUE(target == expected);
+        std::vector<std::pair<int, int>> bands;
+        for (const TRowBand& band : changed) {
+            bands.emplace_back(band.First, band.Last);
+        }
+        EXPECT_EQ(bands, step.Changed);
+        for (int y = 0; y < Height; ++y) {
+            EXPECT_EQ(known[y] == 0, step.Redrawn.Contains(y)) << "row " << y;
+            if (known[y] != 0) {
+                EXPECT_EQ(std::memcmp(&previous[At(0, y)], &frame[At(0, y)], Width * 2), 0)
+                    << "row " << y;
+            }
+        }
+    }
+}
+
 const TChangedCase ChangedCases[] = {
     {"XrgbComputed_OneToOne", 4, true, 1, 0, 0}, {"XrgbComputed_Twice", 4, true, 2, 3, 1},
     {"LookedUp32_OneToOne", 4, false, 1, 5, 2},  {"LookedUp32_Thrice", 4, false, 3, 1, 4},
