@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define MAPEDIT_HAS_AVX2_PATH 1
+#endif
 
 namespace mapedit {
 
@@ -50,8 +54,58 @@ inline void StoreXrgbByFormula(__m128i p, std::uint32_t* target) {
                      _mm_unpackhi_epi16(greenBlue, alphaRed));
 }
 
+#if defined(MAPEDIT_HAS_AVX2_PATH)
+// x * 255 / 31 rounded down, for sixteen 5-bit values.
+__attribute__((target("avx2"))) inline __m256i Expand5Avx2(__m256i x, __m256i fifth) {
+    const __m256i x8 = _mm256_slli_epi16(x, 3);
+    return _mm256_add_epi16(x8, _mm256_mulhi_epu16(_mm256_sub_epi16(x8, x), fifth));
+}
+
+// Sixteen pixels by the same formula, for processors with AVX2 (the build itself assumes only
+// SSE2): a row of the map view costs about half as many instructions.
+__attribute__((target("avx2"))) int ConvertRowByXrgbFormulaAvx2(const std::uint16_t* source,
+                                                                std::uint32_t* target, int width) {
+    const __m256i low5 = _mm256_set1_epi16(31);
+    const __m256i low3 = _mm256_set1_epi16(7);
+    const __m256i fifth = _mm256_set1_epi16(2115);
+    const __m256i greenHigh = _mm256_set1_epi16(2072);
+    const __m256i alpha = _mm256_set1_epi16(static_cast<short>(0xFF00));
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
+        const __m256i red = Expand5Avx2(_mm256_srli_epi16(p, 11), fifth);
+        const __m256i blue = Expand5Avx2(_mm256_and_si256(p, low5), fifth);
+        const __m256i green = _mm256_add_epi16(
+            _mm256_slli_epi16(_mm256_and_si256(_mm256_srli_epi16(p, 5), low3), 2),
+            _mm256_srli_epi16(
+                _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(p, 8), low3), greenHigh), 6));
+        const __m256i greenBlue = _mm256_or_si256(_mm256_slli_epi16(green, 8), blue);
+        const __m256i alphaRed = _mm256_or_si256(alpha, red);
+        // The unpacks work within each 128-bit half: pixels 0-3 and 8-11 come out of the low
+        // one, 4-7 and 12-15 out of the high one.
+        const __m256i low = _mm256_unpacklo_epi16(greenBlue, alphaRed);
+        const __m256i high = _mm256_unpackhi_epi16(greenBlue, alphaRed);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + x),
+                            _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + x + 8),
+                            _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    return x;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+#endif
+
 void ConvertRowByXrgbFormula(const std::uint16_t* source, std::uint32_t* target, int width) {
     int x = 0;
+#if defined(MAPEDIT_HAS_AVX2_PATH)
+    if (HasAvx2()) {
+        x = ConvertRowByXrgbFormulaAvx2(source, target, width);
+    }
+#endif
     for (; x + 8 <= width; x += 8) {
         StoreXrgbByFormula(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x)),
                            target + x);
