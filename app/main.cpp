@@ -28,12 +28,18 @@ extern "C" void RequestStop(int) {
 }
 
 void InstallStopHandlers() {
+#ifdef _WIN32
+    // Windows has neither SIGHUP nor sigaction; closing the console or logging off closes the
+    // window through SDL's quit event instead.
+    std::signal(SIGTERM, RequestStop);
+#else
     struct sigaction action = {};
     action.sa_handler = RequestStop;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGTERM, SIGHUP}) {
         sigaction(signal, &action, nullptr);
     }
+#endif
 }
 
 } // namespace
