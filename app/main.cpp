@@ -44,7 +44,12 @@ void InstallStopHandlers() {
 
 } // namespace
 
+#ifdef _WIN32
+// SDL's WinMain (libSDL2main) starts the program here, with the command line in UTF-8.
+extern "C" int SDL_main(int argc, char** argv) {
+#else
 int main(int argc, char** argv) {
+#endif
     using namespace mapedit;
     bool folderGiven = false;
     if (const std::optional<int> status = ApplyCommandLine(argc, argv, &folderGiven)) {

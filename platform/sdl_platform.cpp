@@ -40,20 +40,40 @@ constexpr int MenuFontHeight = 13;
 
 #ifdef _WIN32
 
-// Windows has neither DejaVu nor fontconfig: a bold sans face of Windows' own (Wine has Tahoma
-// too), a regular one, then any TrueType face in %WINDIR%\Fonts. The path is UTF-8, as SDL takes
-// it.
+// Windows has no fontconfig. Its own list of installed faces (the registry's "Fonts" key, the
+// machine's then the user's) names the file of a face: DejaVu Sans Bold where it is installed
+// (Wine lists the host's fonts there), else a bold sans face of Windows' own, else a regular
+// one; then those files in %WINDIR%\Fonts, then any TrueType face there. The path is UTF-8, as
+// SDL takes it.
+constexpr char MenuFontWanted[] = "DejaVu Sans Bold, Tahoma or Arial";
 std::string FindMenuFontFile() {
-    const wchar_t* windows = ::_wgetenv(L"WINDIR");
-    if (!windows) {
-        return {};
-    }
-    const std::filesystem::path fonts = std::filesystem::path(windows) / "Fonts";
     const auto utf8 = [](const std::filesystem::path& path) {
         const std::u8string text = path.u8string();
         return std::string(text.begin(), text.end());
     };
+    const wchar_t* windows = ::_wgetenv(L"WINDIR");
+    const std::filesystem::path fonts =
+        std::filesystem::path(windows ? windows : L"C:\\Windows") / "Fonts";
     std::error_code error;
+    constexpr const wchar_t* FontsKey = L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+    for (const wchar_t* face :
+         {L"DejaVu Sans Bold (TrueType)", L"Tahoma Bold (TrueType)", L"Arial Bold (TrueType)",
+          L"Tahoma (TrueType)", L"Arial (TrueType)"}) {
+        for (const HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+            wchar_t file[MAX_PATH] = {};
+            DWORD size = sizeof file;
+            if (::RegGetValueW(root, FontsKey, face, RRF_RT_REG_SZ, nullptr, file, &size) !=
+                ERROR_SUCCESS) {
+                continue;
+            }
+            const std::filesystem::path path = std::filesystem::path(file).is_absolute()
+                                                   ? std::filesystem::path(file)
+                                                   : fonts / file;
+            if (std::filesystem::is_regular_file(path, error)) {
+                return utf8(path);
+            }
+        }
+    }
     for (const char* name : {"tahomabd.ttf", "arialbd.ttf", "tahoma.ttf", "arial.ttf"}) {
         if (std::filesystem::is_regular_file(fonts / name, error)) {
             return utf8(fonts / name);
@@ -74,6 +94,7 @@ std::string FindMenuFontFile() {
 
 #else
 
+constexpr char MenuFontWanted[] = "DejaVu Sans Bold";
 constexpr char MenuFontFamily[] = "DejaVu Sans";
 constexpr char MenuFontStyle[] = "Bold";
 constexpr char UsualMenuFontFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -362,7 +383,7 @@ void TSdlPlatform::OpenFont() {
         m_font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), MenuFontHeight);
     }
     if (!m_font) {
-        std::fprintf(stderr, "mapedit: the menu font (DejaVu Sans Bold) was not found\n");
+        std::fprintf(stderr, "mapedit: the menu font (%s) was not found\n", MenuFontWanted);
         return;
     }
     TTF_SetFontHinting(m_font, TTF_HINTING_NORMAL);
