@@ -271,8 +271,8 @@ TLockState LockWithin(int fd, bool exclusive, std::chrono::milliseconds patience
                       std::chrono::milliseconds pause);
 
 // The descriptor a folder's lock is taken on, opened through the seam: the folder itself on
-// Linux; on Windows, where only files take locks, the hidden file ".mapedit.lock" in it, made
-// when missing and left there. -1 with errno when there is none.
+// Linux; on Windows, where only files take locks, a file named after the folder's identity in
+// the user's local application data. -1 with errno when there is none.
 int OpenLockOf(const std::filesystem::path& folder, const TFileIo& io);
 
 // The lock that keeps saves, loads and recoveries of one folder (in this process or another)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <io.h>
 #include <thread>
@@ -23,8 +24,8 @@
 //     is tried again ten times 50 ms apart before the failure is reported ("File access denied").
 //   - A folder is named by a handle opened with backup semantics; its "descriptor" names the
 //     folder for the calls relative to it. Folders need no flush: Windows journals names itself.
-//   - Locks are LockFileEx() byte-range locks, on a file: the folder's lock is taken on a hidden
-//     ".mapedit.lock" in it.
+//   - Locks are LockFileEx() byte-range locks, on a file: the folder's lock is taken on a file
+//     named after the folder in the user's local application data (OpenLockOf).
 //   - Reparse points that are symbolic links or junctions are links; others (deduplicated or
 //     cloud files) are the files they stand for.
 //
@@ -268,7 +269,14 @@ int SystemRename(const char* from, const char* to, unsigned flags) {
     const DWORD how =
         MOVEFILE_WRITE_THROUGH | ((flags & RENAME_NOREPLACE) != 0 ? 0 : MOVEFILE_REPLACE_EXISTING);
     if (!Patiently([&] { return ::MoveFileExW(source.c_str(), target.c_str(), how) != 0; })) {
-        return Failed();
+        const DWORD error = ::GetLastError();
+        // A folder in the target's place is refused as rename(2) refuses it.
+        const DWORD attributes = ::GetFileAttributesW(target.c_str());
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return Failed(EISDIR);
+        }
+        return Failed(ErrnoOf(error));
     }
     return 0;
 }
@@ -500,6 +508,16 @@ int MakeFolder(const fs::path& folder) {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return Failed(EEXIST);
     }
+    // Under a file, not a folder: what mkdir(2) says there.
+    if (error == ERROR_PATH_NOT_FOUND) {
+        for (fs::path above = folder.parent_path(); !above.empty() && above != above.parent_path();
+             above = above.parent_path()) {
+            const DWORD kind = ::GetFileAttributesW(above.c_str());
+            if (kind != INVALID_FILE_ATTRIBUTES) {
+                return Failed((kind & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ENOENT : ENOTDIR);
+            }
+        }
+    }
     return Failed(ErrnoOf(error));
 }
 
@@ -587,17 +605,39 @@ TLockState LockWithin(int fd, bool exclusive, std::chrono::milliseconds patience
     }
 }
 
+// Windows takes byte-range locks on files only, and a lock file in the map folder would be one
+// more file there than the pair: the lock of a folder is a file of the user's own, named after the
+// folder's identity (volume and file index, so every path to the folder finds the same file),
+// "%LOCALAPPDATA%\mapedit\locks\<hash>.lock". The files stay; they are empty.
 int OpenLockOf(const fs::path& folder, const TFileIo& io) {
-    const fs::path lock = folder / ".mapedit.lock";
-    const int fd = io.OpenAt(AT_FDCWD, PathText(lock).c_str(),
-                             O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        const DWORD attributes = ::GetFileAttributesW(lock.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) == 0) {
-            ::SetFileAttributesW(lock.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN);
+    TStat info{};
+    if (Stat(folder, info) != 0) {
+        return -1;
+    }
+    const wchar_t* local = ::_wgetenv(L"LOCALAPPDATA");
+    fs::path locks;
+    if (local && fs::path(local).is_absolute()) {
+        locks = fs::path(local);
+    } else {
+        wchar_t temp[MAX_PATH + 1] = {};
+        const DWORD length = ::GetTempPathW(MAX_PATH + 1, temp);
+        if (length == 0 || length > MAX_PATH) {
+            return Failed(ENOENT);
+        }
+        locks = fs::path(temp);
+    }
+    locks = locks / "mapedit" / "locks";
+    for (const fs::path& each : {locks.parent_path(), locks}) {
+        if (MakeFolder(each) != 0 && errno != EEXIST) {
+            return -1;
         }
     }
-    return fd;
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.lock",
+                  static_cast<unsigned long long>(
+                      Fnv1a(std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino))));
+    return io.OpenAt(AT_FDCWD, PathText(locks / name).c_str(),
+                     O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 } // namespace mapedit
