@@ -115,6 +115,19 @@ int ErrnoOf(DWORD error) {
     }
 }
 
+// The errno for a path that was not found: ENOTDIR where a file stands in a folder's place, as
+// Linux says, else ENOENT.
+int NotFoundErrno(const fs::path& path) {
+    for (fs::path above = path.parent_path(); !above.empty() && above != above.parent_path();
+         above = above.parent_path()) {
+        const DWORD kind = ::GetFileAttributesW(above.c_str());
+        if (kind != INVALID_FILE_ATTRIBUTES) {
+            return (kind & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ENOENT : ENOTDIR;
+        }
+    }
+    return ENOENT;
+}
+
 // -1 with errno for Windows' last error.
 int Failed() {
     errno = ErrnoOf(::GetLastError());
@@ -142,8 +155,9 @@ template <typename TAttempt> bool Patiently(TAttempt attempt) {
     }
 }
 
+// The C runtime keeps a descriptor's handle as an integer.
 HANDLE HandleOf(int fd) {
-    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); // NOLINT(performance-no-int-to-ptr)
 }
 
 // The path of an open file or folder, empty when Windows cannot tell.
@@ -226,7 +240,8 @@ int LookAt(const std::wstring& path, TStat& info, bool follow) {
         nullptr, OPEN_EXISTING,
         FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        return Failed();
+        const DWORD error = ::GetLastError();
+        return Failed(error == ERROR_PATH_NOT_FOUND ? NotFoundErrno(path) : ErrnoOf(error));
     }
     const int result = StatOf(handle, info);
     ::CloseHandle(handle);
@@ -333,7 +348,8 @@ int SystemOpenAt(int dirFd, const char* path, int flags, mode_t mode) {
                                    creation, attributes, nullptr);
             return handle != INVALID_HANDLE_VALUE;
         })) {
-        return Failed();
+        const DWORD error = ::GetLastError();
+        return Failed(error == ERROR_PATH_NOT_FOUND ? NotFoundErrno(name) : ErrnoOf(error));
     }
     BY_HANDLE_FILE_INFORMATION file{};
     if (!::GetFileInformationByHandle(handle, &file)) {
@@ -351,10 +367,9 @@ int SystemOpenAt(int dirFd, const char* path, int flags, mode_t mode) {
         ::CloseHandle(handle);
         return Failed(refusal);
     }
-    // Without _O_TEXT the descriptor is binary: no CR LF translation, no stop at Ctrl-Z.
-    const int fd =
-        ::_open_osfhandle(reinterpret_cast<intptr_t>(handle),
-                          (flags & (O_RDONLY | O_WRONLY | O_RDWR)) == O_RDONLY ? _O_RDONLY : 0);
+    // Without _O_TEXT the descriptor is binary: no CR LF translation, no stop at Ctrl-Z. Its
+    // access is the handle's.
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
     if (fd < 0) {
         ::CloseHandle(handle);
         return Failed(EMFILE);
@@ -508,17 +523,7 @@ int MakeFolder(const fs::path& folder) {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return Failed(EEXIST);
     }
-    // Under a file, not a folder: what mkdir(2) says there.
-    if (error == ERROR_PATH_NOT_FOUND) {
-        for (fs::path above = folder.parent_path(); !above.empty() && above != above.parent_path();
-             above = above.parent_path()) {
-            const DWORD kind = ::GetFileAttributesW(above.c_str());
-            if (kind != INVALID_FILE_ATTRIBUTES) {
-                return Failed((kind & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ENOENT : ENOTDIR);
-            }
-        }
-    }
-    return Failed(ErrnoOf(error));
+    return Failed(error == ERROR_PATH_NOT_FOUND ? NotFoundErrno(folder) : ErrnoOf(error));
 }
 
 bool MayWrite(const fs::path& path) {

@@ -257,9 +257,9 @@ make_zip() {
   log "zip: $build_dir/$zip_name.zip ($(stat -c %s "$build_dir/$zip_name.zip") bytes)"
 }
 
-# The test programs built for Windows. maptool's command tests start maptool with fork() and
-# exec(), and the pictures' check makes its folder with mkdtemp(): they are Linux's for now.
-windows_tests=(model_tests draw_tests exchange_tests mapedit_tests artgen)
+# The test programs built for Windows. The hostile folders' and Tiled's tests of maptool (links,
+# owners; Tiled itself) and the pictures' check (mkdtemp) are Linux's.
+windows_tests=(model_tests draw_tests exchange_tests mapedit_tests maptool_commands_tests artgen)
 
 # --- Wine, for the tests ------------------------------------------------------------------------
 # One prefix, made once (outside the repository); Wine's virtual desktop, so that closing a
