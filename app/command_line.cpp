@@ -1,13 +1,15 @@
 // The editor's command line: `mapedit [FOLDER]`, `--help`, `--version`.
 
 #include "app/command_line.h"
+#include "map/file_layer.h"
 #include "map/printable_text.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
+#ifdef _WIN32
+#include <direct.h>
+#endif
 
 #ifndef MAPEDIT_VERSION
 #define MAPEDIT_VERSION "unknown"
@@ -65,14 +67,19 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv, const std::stri
 
 std::optional<std::string> EnterWorkingFolder(const std::string& folder) {
     const std::string shown = "mapedit: " + PrintableText(folder) + ": ";
-    struct stat info = {};
-    if (::stat(folder.c_str(), &info) != 0) {
+    // The folder is UTF-8 on Windows too (SDL's WinMain gives the command line so).
+    TStat info{};
+    if (Stat(PathOf(folder), info) != 0) {
         return shown + std::strerror(errno) + "\n";
     }
     if (!S_ISDIR(info.st_mode)) {
         return shown + "not a folder\n";
     }
+#ifdef _WIN32
+    if (::_wchdir(PathOf(folder).c_str()) != 0) {
+#else
     if (::chdir(folder.c_str()) != 0) {
+#endif
         return shown + std::strerror(errno) + "\n";
     }
     return std::nullopt;

@@ -28,17 +28,28 @@ extern "C" void RequestStop(int) {
 }
 
 void InstallStopHandlers() {
+#ifdef _WIN32
+    // Windows has neither SIGHUP nor sigaction; closing the console or logging off closes the
+    // window through SDL's quit event instead.
+    std::signal(SIGTERM, RequestStop);
+#else
     struct sigaction action = {};
     action.sa_handler = RequestStop;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGTERM, SIGHUP}) {
         sigaction(signal, &action, nullptr);
     }
+#endif
 }
 
 } // namespace
 
+#ifdef _WIN32
+// SDL's WinMain (libSDL2main) starts the program here, with the command line in UTF-8.
+extern "C" int SDL_main(int argc, char** argv) {
+#else
 int main(int argc, char** argv) {
+#endif
     using namespace mapedit;
     bool folderGiven = false;
     if (const std::optional<int> status = ApplyCommandLine(argc, argv, &folderGiven)) {

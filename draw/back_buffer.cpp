@@ -1,6 +1,10 @@
 #include "draw/back_buffer.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -13,14 +17,21 @@ namespace {
 
 constexpr std::size_t BufferBytes = TBackBuffer::PixelCount * sizeof(std::uint16_t);
 
-// Anonymous memory reads as zero, and the system gives a page its own memory only when it is
-// first written; an allocator's zero fill would write every page at once.
+// Anonymous memory (VirtualAlloc's on Windows) reads as zero, and the system gives a page its own
+// memory only when it is first written; an allocator's zero fill would write every page at once.
 std::uint16_t* AllocateBlack() {
+#ifdef _WIN32
+    void* memory = ::VirtualAlloc(nullptr, BufferBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!memory) {
+        throw std::bad_alloc();
+    }
+#else
     void* memory =
         ::mmap(nullptr, BufferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) {
         throw std::bad_alloc();
     }
+#endif
     return static_cast<std::uint16_t*>(memory);
 }
 
@@ -52,7 +63,11 @@ TBackBuffer& TBackBuffer::operator=(TBackBuffer&& other) noexcept {
 
 TBackBuffer::~TBackBuffer() {
     if (m_pixels) {
+#ifdef _WIN32
+        ::VirtualFree(m_pixels, 0, MEM_RELEASE);
+#else
         ::munmap(m_pixels, BufferBytes);
+#endif
     }
 }
 

@@ -4,17 +4,14 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <random>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace mapedit {
 
 namespace {
 
 std::string Named(const std::filesystem::path& file, const std::string& message) {
-    return file.string() + ": " + message;
+    return PathText(file) + ": " + message;
 }
 
 // The editor's messages, but for the two a command-line user meets most when naming a file.
@@ -33,7 +30,7 @@ std::string WriteErrorMessage(int error) {
 TResult<std::string> ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes,
                                      const TFileIo& io) {
     TResult<std::string, TReadFault> bytes =
-        ReadRegularFileAt(AT_FDCWD, file.c_str(), {maxBytes, false, true}, io);
+        ReadRegularFileAt(AT_FDCWD, PathText(file).c_str(), {maxBytes, false, true}, io);
     if (bytes) {
         return std::move(bytes).Value();
     }
@@ -54,7 +51,7 @@ TResult<std::string> ReadRegularFile(const std::filesystem::path& file, std::siz
 TExchangeResult WriteWholeFile(const std::filesystem::path& file, std::string_view bytes,
                                bool overwrite, const TFileIo& io) {
     TNewFile temporary(io);
-    int error = temporary.Create(AT_FDCWD, file.string() + ".", 16, ".tmp", 0666);
+    int error = temporary.Create(AT_FDCWD, PathText(file) + ".", 16, ".tmp", 0666);
     if (error != 0) {
         return Failure(Named(file, WriteErrorMessage(error)));
     }
@@ -70,8 +67,8 @@ TExchangeResult WriteWholeFile(const std::filesystem::path& file, std::string_vi
     }
     // A hard link fails with EEXIST when the name is taken, whatever appeared meanwhile; the
     // temporary goes either way.
-    error =
-        overwrite ? temporary.Rename(file.string(), 0) : temporary.LinkAs(AT_FDCWD, file.c_str());
+    error = overwrite ? temporary.Rename(PathText(file), 0)
+                      : temporary.LinkAs(AT_FDCWD, PathText(file).c_str());
     if (error == EEXIST) {
         return Failure(Named(file, "already exists"));
     }

@@ -219,7 +219,9 @@ long long WholeNumber(std::string_view text, std::string_view what) {
 TTilesetRef ReadExternalTileset(const std::string& source, long long firstGid,
                                 const std::filesystem::path& mapFolder) {
     const std::filesystem::path relative(source);
-    if (source.empty() || relative.is_absolute() || source.find(':') != std::string::npos) {
+    // On Windows "/etc/passwd" is not absolute (it has no drive) but starts at a drive's root.
+    if (source.empty() || relative.is_absolute() || relative.has_root_directory() ||
+        source.find(':') != std::string::npos) {
         throw TImportError("tileset source " + Quoted(source) +
                            " is not a path relative to the map");
     }

@@ -2,54 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <random>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <thread>
 #include <vector>
 
-// Sections: the seam - descriptors and messages - checksum - reading - writing - folders and
-// links - the lock
+// What the two systems share; the system calls themselves are file_layer_posix.cpp's or
+// file_layer_windows.cpp's.
+//
+// Sections: descriptors and messages - checksum - reading - writing - folders and links - the
+// lock
 
 namespace mapedit {
 
 namespace fs = std::filesystem;
-
-// ---------------------------------------------------------------------------------------------
-// The seam
-
-ssize_t SystemWrite(int fd, const void* data, std::size_t size) {
-    return ::write(fd, data, size);
-}
-
-int SystemFsync(int fd) {
-    return ::fsync(fd);
-}
-
-int SystemRename(const char* from, const char* to, unsigned flags) {
-    return flags == 0 ? ::rename(from, to) : ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
-}
-
-int SystemUnlink(const char* path) {
-    return ::unlink(path);
-}
-
-int SystemOpenAt(int dirFd, const char* path, int flags, mode_t mode) {
-    return ::openat(dirFd, path, flags, mode);
-}
-
-ssize_t SystemRead(int fd, void* data, std::size_t size) {
-    return ::read(fd, data, size);
-}
-
-int SystemLinkAt(int fromDirFd, const char* from, int toDirFd, const char* to) {
-    return ::linkat(fromDirFd, from, toDirFd, to, 0);
-}
-
-int SystemUnlinkAt(int dirFd, const char* path) {
-    return ::unlinkat(dirFd, path, 0);
-}
 
 TFileIo TFileIo::System() {
     return {};
@@ -72,7 +36,9 @@ std::string FileErrorMessage(int error) {
     case EROFS:
         return "File access denied";
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
         return "Disk full";
     default:
         return "I/O error " + std::to_string(error);
@@ -80,8 +46,8 @@ std::string FileErrorMessage(int error) {
 }
 
 bool FolderGone(const fs::path& folder) {
-    struct stat info {};
-    return ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_nlink == 0;
+    TStat info{};
+    return Stat(folder, info) != 0 || !S_ISDIR(info.st_mode) || info.st_nlink == 0;
 }
 
 std::string OpenErrorMessage(const fs::path& folder, int error) {
@@ -115,8 +81,8 @@ TResult<std::string, TReadFault> ReadRegularFileAt(int dirFd, const char* path,
         return FailureOf(TReadFault{step, error, mode});
     };
     // Look before opening: opening a FIFO waits for a writer, and opening a device may act.
-    struct stat info {};
-    if (::fstatat(dirFd, path, &info, limits.NoFollow ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
+    TStat info{};
+    if (FstatAt(dirFd, path, info, !limits.NoFollow) != 0) {
         return fault(TReadStep::Open, errno);
     }
     if (limits.NoFollow && S_ISLNK(info.st_mode)) {
@@ -131,7 +97,7 @@ TResult<std::string, TReadFault> ReadRegularFileAt(int dirFd, const char* path,
     if (fd.Get() < 0) {
         return fault(TReadStep::Open, errno);
     }
-    if (::fstat(fd.Get(), &info) != 0) {
+    if (Fstat(fd.Get(), info) != 0) {
         return fault(TReadStep::Read, errno);
     }
     if (!S_ISREG(info.st_mode)) {
@@ -168,7 +134,8 @@ TResult<std::string, TReadFault> ReadRegularFileAt(int dirFd, const char* path,
 
 TResult<std::string> ReadMapFile(const fs::path& path, const fs::path& folder, std::size_t limit,
                                  const TFileIo& io) {
-    TResult<std::string, TReadFault> read = ReadRegularFileAt(AT_FDCWD, path.c_str(), {limit}, io);
+    TResult<std::string, TReadFault> read =
+        ReadRegularFileAt(AT_FDCWD, PathText(path).c_str(), {limit}, io);
     if (read) {
         return std::move(read).Value();
     }
@@ -237,8 +204,8 @@ int TNewFile::Create(int dirFd, std::string_view prefix, std::size_t digits,
         m_fd.Reset(fd);
         m_dirFd = dirFd;
         m_name = std::move(name);
-        struct stat info {};
-        if (::fstat(fd, &info) != 0) {
+        TStat info{};
+        if (Fstat(fd, info) != 0) {
             return errno;
         }
         m_inode = info.st_ino;
@@ -284,15 +251,15 @@ int OpenFolderAt(int dirFd, const char* path, bool noFollow, const TFileIo& io) 
 }
 
 void SyncFolder(const fs::path& folder, bool noFollow, const TFileIo& io) {
-    const TFd directory(OpenFolderAt(AT_FDCWD, folder.c_str(), noFollow, io));
+    const TFd directory(OpenFolderAt(AT_FDCWD, PathText(folder).c_str(), noFollow, io));
     if (directory.Get() >= 0) {
         io.Fsync(directory.Get());
     }
 }
 
 bool Exists(const fs::path& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
+    TStat info{};
+    return Lstat(path, info) == 0;
 }
 
 fs::path FolderOf(const fs::path& path) {
@@ -303,15 +270,15 @@ fs::path FolderOf(const fs::path& path) {
 // And the superuser writes only through its own links, since the write bits and access() that
 // guard a target say nothing to it.
 bool MayFollow(const fs::path& link, uid_t linkOwner, TFollow follow) {
-    const uid_t user = ::geteuid();
+    const uid_t user = CurrentUser();
     if (linkOwner == user) {
         return true;
     }
     if (follow == TFollow::Write && user == 0) {
         return false;
     }
-    struct stat folder {};
-    if (::stat(FolderOf(link).c_str(), &folder) != 0) {
+    TStat folder{};
+    if (Stat(FolderOf(link), folder) != 0) {
         return false;
     }
     return (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || linkOwner == folder.st_uid;
@@ -322,8 +289,8 @@ bool MayFollow(const fs::path& link, uid_t linkOwner, TFollow follow) {
 TResult<fs::path> ResolveTarget(const fs::path& path, TFollow follow) {
     fs::path current = path;
     for (int hops = 0;; ++hops) {
-        struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0) {
+        TStat info{};
+        if (Lstat(current, info) != 0) {
             if (errno == ENOENT) {
                 return current;
             }
@@ -338,12 +305,12 @@ TResult<fs::path> ResolveTarget(const fs::path& path, TFollow follow) {
         if (!MayFollow(current, info.st_uid, follow)) {
             return Failure(FileErrorMessage(EACCES));
         }
-        std::vector<char> text(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 2);
-        const ssize_t length = ::readlink(current.c_str(), text.data(), text.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= text.size()) {
-            return Failure(FileErrorMessage(length < 0 ? errno : ENAMETOOLONG));
+        std::string text;
+        if (const int error = ReadLink(current, static_cast<std::size_t>(info.st_size), text);
+            error != 0) {
+            return Failure(FileErrorMessage(error));
         }
-        const fs::path link(std::string(text.data(), static_cast<std::size_t>(length)));
+        const fs::path link = PathOf(text);
         current = link.is_absolute() ? link : FolderOf(current) / link;
     }
 }
@@ -351,28 +318,10 @@ TResult<fs::path> ResolveTarget(const fs::path& path, TFollow follow) {
 // ---------------------------------------------------------------------------------------------
 // The lock
 
-TLockState LockWithin(int fd, bool exclusive, std::chrono::milliseconds patience,
-                      std::chrono::milliseconds pause) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno != EWOULDBLOCK) {
-            return TLockState::Unsupported;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return TLockState::Busy;
-        }
-        std::this_thread::sleep_for(pause);
-    }
-    return TLockState::Held;
-}
-
 TResult<void> TFolderLock::Acquire(const fs::path& folder, bool exclusive) {
     if (!m_tried) {
         m_tried = true;
-        m_fd.Reset(OpenFolderAt(AT_FDCWD, folder.c_str(), false, m_io));
+        m_fd.Reset(OpenLockOf(folder, m_io));
     }
     // A folder that cannot be opened cannot be locked, and one on a file system without locks
     // neither: the work goes on unlocked.

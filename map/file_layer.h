@@ -6,9 +6,13 @@
 // file under a unique name, the folder's lock, the links a map file may be reached through, and
 // the user's message for an errno.
 //
-// Sections: the seam - descriptors and messages - checksum - reading - writing - folders and
-// links - the lock
+// Sections: the seam - descriptors and messages - looking at files - checksum - reading -
+// writing - folders and links - the lock
+//
+// The system's side is file_layer_posix.cpp or file_layer_windows.cpp; on Windows the seam keeps
+// the POSIX signatures and flags (map/file_system_types.h), with paths in UTF-8.
 
+#include "map/file_system_types.h"
 #include "map/result.h"
 
 #include <chrono>
@@ -17,8 +21,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
-#include <unistd.h>
+#include <vector>
 
 namespace mapedit {
 
@@ -33,6 +36,7 @@ int SystemOpenAt(int dirFd, const char* path, int flags, mode_t mode);
 ssize_t SystemRead(int fd, void* data, std::size_t size);
 int SystemLinkAt(int fromDirFd, const char* from, int toDirFd, const char* to);
 int SystemUnlinkAt(int dirFd, const char* path);
+int SystemClose(int fd);
 
 // The system calls that read and change files, one pointer each, so that tests can make any of
 // them fail or end the process at that step. Members left out of an initialiser are the
@@ -80,7 +84,7 @@ public:
     }
     // Closes the descriptor now; what close() returned (0 when none was held).
     int Close() {
-        const int result = m_fd >= 0 ? ::close(m_fd) : 0;
+        const int result = m_fd >= 0 ? SystemClose(m_fd) : 0;
         m_fd = -1;
         return result;
     }
@@ -103,6 +107,41 @@ std::string OpenErrorMessage(const std::filesystem::path& folder, int error);
 // The message for a map file that is not a regular file: a folder as reading one would give, any
 // other kind (FIFO, socket, device) as an invalid argument.
 std::string NotRegularMessage(mode_t mode);
+
+// ---------------------------------------------------------------------------------------------
+// Looking at files
+
+// A path as the seam takes it: UTF-8 on Windows, the name's bytes as they are on Linux; and back.
+std::string PathText(const std::filesystem::path& path);
+std::filesystem::path PathOf(std::string_view text);
+
+// stat(2), lstat(2), fstat(2) and fstatat(2) (following the last link or not): 0, or -1 with
+// errno.
+int Stat(const std::filesystem::path& path, TStat& info);
+int Lstat(const std::filesystem::path& path, TStat& info);
+int Fstat(int fd, TStat& info);
+int FstatAt(int dirFd, const char* path, TStat& info, bool follow);
+
+// The process's user and group as files' owners know them (one fixed user on Windows).
+uid_t CurrentUser();
+gid_t CurrentGroup();
+
+// The names in the folder open as `folderFd` ("." and ".." too on Linux), which this closes: 0,
+// or the errno.
+int ListFolder(int folderFd, std::vector<std::string>& names);
+// The names in a folder named by a path: 0, or the errno.
+int ListFolder(const std::filesystem::path& folder, std::vector<std::string>& names);
+
+// pread(2), pwrite(2), ftruncate(2).
+ssize_t ReadAtOffset(int fd, void* data, std::size_t size, std::uint64_t offset);
+ssize_t WriteAtOffset(int fd, const void* data, std::size_t size, std::uint64_t offset);
+int TruncateFile(int fd, std::uint64_t size);
+
+// mkdir(2) with mode 0700 (Windows: the folder's inherited access): 0, or -1 with errno.
+int MakeFolder(const std::filesystem::path& folder);
+
+// Whether the process may write the file (access(2) W_OK; Windows: its read-only attribute).
+bool MayWrite(const std::filesystem::path& path);
 
 // ---------------------------------------------------------------------------------------------
 // Checksum
@@ -182,14 +221,14 @@ public:
     int Fd() const { return m_fd.Get(); }
     // The name as made (a path with AT_FDCWD), then as renamed.
     const std::string& Name() const { return m_name; }
-    ino_t Inode() const { return m_inode; }
+    std::uint64_t Inode() const { return m_inode; }
 
 private:
     TFileIo m_io;
     TFd m_fd;
     int m_dirFd = -1;
     std::string m_name;
-    ino_t m_inode = 0;
+    std::uint64_t m_inode = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -214,6 +253,10 @@ enum class TFollow { Read, Write };
 // user or of the folder's owner; for writing by the superuser, only its own.
 bool MayFollow(const std::filesystem::path& link, uid_t linkOwner, TFollow follow);
 
+// readlink(2) (Windows: the target of a symbolic link or junction); `sizeHint` is the link's
+// size as lstat gives it. 0, or the errno.
+int ReadLink(const std::filesystem::path& link, std::size_t sizeHint, std::string& target);
+
 // Follows the symbolic links from `path` as open() would, under MayFollow's rule, to the file
 // reached (which need not exist). Fails with the user's message.
 TResult<std::filesystem::path> ResolveTarget(const std::filesystem::path& path, TFollow follow);
@@ -221,10 +264,16 @@ TResult<std::filesystem::path> ResolveTarget(const std::filesystem::path& path, 
 // ---------------------------------------------------------------------------------------------
 // The lock
 
-// flock() on `fd`, tried again every `pause` for up to `patience` while another holds it.
+// flock() (Windows: LockFileEx()) on `fd`, tried again every `pause` for up to `patience` while
+// another holds it.
 enum class TLockState { Held, Unsupported, Busy };
 TLockState LockWithin(int fd, bool exclusive, std::chrono::milliseconds patience,
                       std::chrono::milliseconds pause);
+
+// The descriptor a folder's lock is taken on, opened through the seam: the folder itself on
+// Linux; on Windows, where only files take locks, a file named after the folder's identity in
+// the user's local application data. -1 with errno when there is none.
+int OpenLockOf(const std::filesystem::path& folder, const TFileIo& io);
 
 // The lock that keeps saves, loads and recoveries of one folder (in this process or another)
 // from overlapping. Where the folder cannot be locked at all (a file system without locks) the

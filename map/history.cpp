@@ -9,12 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
+#ifndef _WIN32
+#include <pwd.h>
+#endif
 
 // The history's store: where it lives, writing a snapshot under its id, listing, reading back,
 // pruning. The record format is snapshot_record.cpp's, the background writer
@@ -53,9 +51,11 @@ TResult<std::filesystem::path> HistoryFolderOf(const char* xdgStateHome, const c
     std::filesystem::path homePath;
     if (home && home[0] == '/') {
         homePath = home;
+#ifndef _WIN32
     } else if (const passwd* user = ::getpwuid(::getuid());
                user && user->pw_dir && user->pw_dir[0] == '/') {
         homePath = user->pw_dir;
+#endif
     } else {
         return Failure("no home folder for the history (HOME is not an absolute path)");
     }
@@ -63,7 +63,16 @@ TResult<std::filesystem::path> HistoryFolderOf(const char* xdgStateHome, const c
 }
 
 TResult<std::filesystem::path> DefaultHistoryFolder() {
+#ifdef _WIN32
+    // Windows keeps a program's own state of a user in %LOCALAPPDATA%.
+    const wchar_t* local = ::_wgetenv(L"LOCALAPPDATA");
+    if (!local || !std::filesystem::path(local).is_absolute()) {
+        return Failure("no folder for the history (LOCALAPPDATA is not an absolute path)");
+    }
+    return std::filesystem::path(local).lexically_normal() / "mapedit" / "history";
+#else
     return HistoryFolderOf(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+#endif
 }
 
 std::filesystem::path AbsoluteWorkingFolder(const std::filesystem::path& folder) {
@@ -89,21 +98,16 @@ TResult<std::vector<TName>> ScanNames(int folderFd, const std::filesystem::path&
                                       const TFileIo& io) {
     std::vector<TName> names;
     const int listFd = OpenFolderAt(folderFd, ".", false, io);
-    DIR* directory = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!directory) {
-        const int error = errno;
-        if (listFd >= 0) {
-            ::close(listFd);
-        }
-        return Failure("cannot read the history folder " + PrintableText(folder.string()) + ": " +
+    std::vector<std::string> files;
+    if (const int error = listFd >= 0 ? ListFolder(listFd, files) : errno; error != 0) {
+        return Failure("cannot read the history folder " + PrintableText(PathText(folder)) + ": " +
                        SystemError(error));
     }
-    while (const dirent* entry = ::readdir(directory)) {
-        if (std::optional<TName> name = ParseName(entry->d_name)) {
+    for (const std::string& file : files) {
+        if (std::optional<TName> name = ParseName(file)) {
             names.push_back(std::move(*name));
         }
     }
-    ::closedir(directory);
     std::sort(names.begin(), names.end(), [](const TName& a, const TName& b) {
         return a.Id != b.Id ? a.Id > b.Id : a.File < b.File;
     });
@@ -148,13 +152,13 @@ struct TFolderFault {
 // process's user and no one else may write it.
 TResult<TFd, TFolderFault> OpenPrivateFolder(const std::filesystem::path& folder,
                                              const TFileIo& io) {
-    const std::string shown = PrintableText(folder.string());
+    const std::string shown = PrintableText(PathText(folder));
     const std::string rule = "; the history must be a folder of your own with mode 0700";
-    TFd fd(OpenFolderAt(AT_FDCWD, folder.c_str(), true, io));
+    TFd fd(OpenFolderAt(AT_FDCWD, PathText(folder).c_str(), true, io));
     if (fd.Get() < 0) {
         const int error = errno;
-        struct stat link {};
-        if ((error == ELOOP || error == ENOTDIR) && ::lstat(folder.c_str(), &link) == 0 &&
+        TStat link{};
+        if ((error == ELOOP || error == ENOTDIR) && Lstat(folder, link) == 0 &&
             S_ISLNK(link.st_mode)) {
             // refused, not missing
             return FailureOf(
@@ -163,14 +167,15 @@ TResult<TFd, TFolderFault> OpenPrivateFolder(const std::filesystem::path& folder
         return FailureOf(TFolderFault{error, "cannot open the history folder " + shown + ": " +
                                                  SystemError(error)});
     }
-    struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) {
+    TStat info{};
+    if (Fstat(fd.Get(), info) != 0) {
         return FailureOf(
             TFolderFault{0, "cannot open the history folder " + shown + ": " + SystemError(errno)});
     }
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-    if (info.st_uid != ::geteuid()) {
+    // Always the process's user on Windows (see file_system_types.h).
+    if (info.st_uid != CurrentUser()) {
         return FailureOf(TFolderFault{0, "the history folder " + shown +
                                              " belongs to another user (uid " +
                                              std::to_string(info.st_uid) + ")" + rule});
@@ -194,8 +199,8 @@ public:
     TIdLock(int folderFd, const TFileIo& io)
         : m_fd(io.OpenAt(folderFd, std::string(LastIdFile).c_str(),
                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600)) {
-        struct stat info {};
-        if (m_fd.Get() < 0 || ::fstat(m_fd.Get(), &info) != 0) {
+        TStat info{};
+        if (m_fd.Get() < 0 || Fstat(m_fd.Get(), info) != 0) {
             m_problem = std::string(LastIdFile) + ": " + SystemError(errno);
             return;
         }
@@ -219,7 +224,7 @@ public:
     // The highest id given (0 when none is recorded or the record is not a number).
     std::uint64_t Last() const {
         char text[32];
-        const ssize_t got = ::pread(m_fd.Get(), text, sizeof text, 0);
+        const ssize_t got = ReadAtOffset(m_fd.Get(), text, sizeof text, 0);
         std::uint64_t last = 0;
         if (got <= 1 || got - 1 > 18 || text[got - 1] != '\n' ||
             !ParseDigits(std::string_view(text, static_cast<std::size_t>(got - 1)), 10, last)) {
@@ -230,9 +235,9 @@ public:
 
     void Record(std::uint64_t id) const {
         const std::string text = std::to_string(id) + "\n";
-        if (::pwrite(m_fd.Get(), text.data(), text.size(), 0) ==
+        if (WriteAtOffset(m_fd.Get(), text.data(), text.size(), 0) ==
             static_cast<ssize_t>(text.size())) {
-            static_cast<void>(::ftruncate(m_fd.Get(), static_cast<off_t>(text.size())));
+            static_cast<void>(TruncateFile(m_fd.Get(), text.size()));
         }
     }
 
@@ -249,13 +254,13 @@ TResult<void> MakePrivateFolder(const std::filesystem::path& folder) {
         return {};
     }
     const auto failure = [&](int number) {
-        return Failure("cannot make the history folder " + PrintableText(folder.string()) + ": " +
+        return Failure("cannot make the history folder " + PrintableText(PathText(folder)) + ": " +
                        SystemError(number));
     };
     std::filesystem::path partial;
     for (const std::filesystem::path& part : folder) {
         partial /= part;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (MakeFolder(partial) != 0 && errno != EEXIST) {
             return failure(errno);
         }
     }
@@ -348,24 +353,18 @@ bool SameSnapshot(int folderFd, const TName& name, const TFileIo& io, const std:
 // ones may be another editor's snapshot being written).
 void RemoveStaleTemporaries(int folderFd, const TFileIo& io) {
     const int listFd = OpenFolderAt(folderFd, ".", false, io);
-    DIR* directory = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!directory) {
-        if (listFd >= 0) {
-            ::close(listFd);
-        }
+    std::vector<std::string> files;
+    if (listFd < 0 || ListFolder(listFd, files) != 0) {
         return;
     }
     const std::time_t now = std::time(nullptr);
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string_view file = entry->d_name;
-        struct stat info {};
-        if (file.starts_with(TempPrefix) &&
-            ::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+    for (const std::string& file : files) {
+        TStat info{};
+        if (file.starts_with(TempPrefix) && FstatAt(folderFd, file.c_str(), info, false) == 0 &&
             S_ISREG(info.st_mode) && now - info.st_mtime > 600) {
-            io.UnlinkAt(folderFd, entry->d_name);
+            io.UnlinkAt(folderFd, file.c_str());
         }
     }
-    ::closedir(directory);
 }
 
 } // namespace
@@ -391,8 +390,8 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
             return Failure(opened.Error().Message);
         }
         const TFd folderFd = std::move(opened).Value();
-        const std::string shownFolder = PrintableText(m_folder.string());
-        const std::string folder = AbsoluteWorkingFolder(workingFolder).string();
+        const std::string shownFolder = PrintableText(PathText(m_folder));
+        const std::string folder = PathText(AbsoluteWorkingFolder(workingFolder));
         const bool autosave = reason == TSnapshotReason::Autosave;
         TName name;
         name.FolderHash = Fnv1a(folder);
@@ -492,7 +491,7 @@ THistoryResult THistory::Store(TSnapshotReason reason, const std::filesystem::pa
 THistoryResult THistory::RemoveAutosave(const std::filesystem::path& workingFolder) {
     m_worker->Wait(); // an autosave still queued would come back after the removal
     try {
-        const std::string folder = AbsoluteWorkingFolder(workingFolder).string();
+        const std::string folder = PathText(AbsoluteWorkingFolder(workingFolder));
         const std::uint64_t folderHash = Fnv1a(folder);
         TResult<TFd, TFolderFault> opened = OpenPrivateFolder(m_folder, m_io);
         if (!opened) {
@@ -506,7 +505,7 @@ THistoryResult THistory::RemoveAutosave(const std::filesystem::path& workingFold
         const TFd folderFd = std::move(opened).Value();
         const TIdLock lock(folderFd.Get(), m_io);
         if (!lock.Problem().empty()) {
-            return Failure("cannot remove the autosave from " + PrintableText(m_folder.string()) +
+            return Failure("cannot remove the autosave from " + PrintableText(PathText(m_folder)) +
                            ": " + lock.Problem());
         }
         TResult<std::vector<TName>> scanned = ScanNames(folderFd.Get(), m_folder, m_io);
@@ -528,7 +527,7 @@ THistoryResult THistory::RemoveAutosave(const std::filesystem::path& workingFold
             }
             if (m_io.UnlinkAt(folderFd.Get(), name.File.c_str()) != 0 && errno != ENOENT) {
                 result = Failure("cannot remove the autosave " +
-                                 PrintableText((m_folder / name.File).string()) + ": " +
+                                 PrintableText(PathText(m_folder / name.File)) + ": " +
                                  SystemError(errno));
             } else if (result.Ok()) {
                 result = SnapshotKept;

@@ -5,12 +5,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <optional>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 // The save protocol and its recovery; the file primitives it stands on (reading, new files, the
@@ -90,8 +86,8 @@ bool IsTempName(std::string_view name, std::string_view tag, bool untaggedToo) {
 // folder that others' levels link into may hold their temporaries too; a save clears only its
 // own. Empty when the folder cannot be looked at.
 std::string FolderTag(const fs::path& folder) {
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) {
+    TStat info{};
+    if (Stat(folder, info) != 0) {
         return {};
     }
     char text[TagLength + 1];
@@ -229,14 +225,14 @@ std::optional<TJournal> ParseJournal(const std::string& text, std::string_view t
 // Whether a journal's owner is one whose save this process may finish: its own user or the
 // superuser. Another user's journal, even in that user's own folder, is never acted on.
 bool TrustedOwner(uid_t owner) {
-    return owner == ::geteuid() || owner == 0;
+    return owner == CurrentUser() || owner == 0;
 }
 
 } // namespace
 
 bool JournalPresent(const fs::path& folder) {
-    struct stat info {};
-    return ::lstat((folder / JournalName).c_str(), &info) == 0 || errno != ENOENT;
+    TStat info{};
+    return Lstat(folder / JournalName, info) == 0 || errno != ENOENT;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -258,13 +254,13 @@ TResult<TTargets> ResolveTargets(const fs::path& folder) {
 // The distinct folders among these, each once.
 std::vector<fs::path> DistinctFolders(const std::vector<fs::path>& folders) {
     std::vector<fs::path> result;
-    std::vector<std::pair<dev_t, ino_t>> seen;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;
     for (const fs::path& folder : folders) {
-        struct stat info {};
-        if (::stat(folder.c_str(), &info) != 0) {
+        TStat info{};
+        if (Stat(folder, info) != 0) {
             continue;
         }
-        const std::pair<dev_t, ino_t> id{info.st_dev, info.st_ino};
+        const std::pair<std::uint64_t, std::uint64_t> id{info.st_dev, info.st_ino};
         if (std::find(seen.begin(), seen.end(), id) == seen.end()) {
             seen.push_back(id);
             result.push_back(folder);
@@ -289,9 +285,9 @@ bool Holds(const fs::path& path, const TJournalFile& file, const TFileIo& io) {
 // Removes a regular file of the save's (the journal, a temporary); anything else under such a
 // name is not the save's to remove.
 void RemoveIfPresent(const fs::path& path, const TFileIo& io) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-        io.Unlink(path.c_str());
+    TStat info{};
+    if (Lstat(path, info) == 0 && S_ISREG(info.st_mode)) {
+        io.Unlink(PathText(path).c_str());
     }
 }
 
@@ -320,26 +316,28 @@ struct TCommit {
 
 // Writes `bytes` to a new temporary beside `target` with the mode and owner of `info`, and
 // renames it over `target`: how "Map0.inf" goes back on a file system that cannot exchange.
-bool PutBack(const fs::path& target, const std::string& bytes, const struct stat& info,
+bool PutBack(const fs::path& target, const std::string& bytes, const TStat& info,
              const TFileIo& io);
 
 // Takes the save's own new "Map0.inf" out of the place of one that did not exist before: back
 // under its temporary's name, to go with the temporaries. Nothing is deleted under a target's
 // name.
 bool MoveBack(const TCommit& commit, const TFileIo& io) {
-    const char* from = commit.InfTarget.c_str();
-    const char* to = commit.InfTemp.c_str();
-    if (io.Rename(from, to, RENAME_NOREPLACE) == 0) {
+    const std::string from = PathText(commit.InfTarget);
+    const std::string to = PathText(commit.InfTemp);
+    if (io.Rename(from.c_str(), to.c_str(), RENAME_NOREPLACE) == 0) {
         return true;
     }
     const bool unsupported = errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP;
-    return unsupported && !Exists(commit.InfTemp) && io.Rename(from, to, 0) == 0;
+    return unsupported && !Exists(commit.InfTemp) && io.Rename(from.c_str(), to.c_str(), 0) == 0;
 }
 
 // Undoes a first rename after the second failed; false when the old "Map0.inf" cannot be had
 // back (then the journal stays, for a later recovery).
 bool UndoInf(const TCommit& commit, std::optional<TInfMove> move,
-             const std::optional<std::pair<std::string, struct stat>>& oldInf, const TFileIo& io) {
+             const std::optional<std::pair<std::string, TStat>>& oldInf, const TFileIo& io) {
+    const std::string temp = PathText(commit.InfTemp);
+    const std::string target = PathText(commit.InfTarget);
     if (!move) {
         // A recovery found the save's "Map0.inf" in place: with an old one, its temporary's name
         // keeps it after the exchange.
@@ -347,12 +345,12 @@ bool UndoInf(const TCommit& commit, std::optional<TInfMove> move,
             return MoveBack(commit, io);
         }
         return Exists(commit.InfTemp) &&
-               (io.Rename(commit.InfTemp.c_str(), commit.InfTarget.c_str(), RENAME_EXCHANGE) == 0 ||
-                io.Rename(commit.InfTemp.c_str(), commit.InfTarget.c_str(), 0) == 0);
+               (io.Rename(temp.c_str(), target.c_str(), RENAME_EXCHANGE) == 0 ||
+                io.Rename(temp.c_str(), target.c_str(), 0) == 0);
     }
     switch (*move) {
     case TInfMove::Exchanged:
-        return io.Rename(commit.InfTemp.c_str(), commit.InfTarget.c_str(), RENAME_EXCHANGE) == 0;
+        return io.Rename(temp.c_str(), target.c_str(), RENAME_EXCHANGE) == 0;
     case TInfMove::Created:
         return MoveBack(commit, io);
     case TInfMove::Replaced:
@@ -372,12 +370,14 @@ void RemoveJournalAndTemps(const TCommit& commit, const TFileIo& io) {
 // be undone, everything is left for a later recovery.
 TResult<void> CommitPair(const TCommit& commit, const TFileIo& io) {
     std::optional<TInfMove> move;
-    std::optional<std::pair<std::string, struct stat>> oldInf;
+    std::optional<std::pair<std::string, TStat>> oldInf;
     if (!commit.InfInPlace) {
-        struct stat info {};
-        const bool exists = ::lstat(commit.InfTarget.c_str(), &info) == 0;
-        const char* from = commit.InfTemp.c_str();
-        const char* to = commit.InfTarget.c_str();
+        TStat info{};
+        const bool exists = Lstat(commit.InfTarget, info) == 0;
+        const std::string fromText = PathText(commit.InfTemp);
+        const std::string toText = PathText(commit.InfTarget);
+        const char* from = fromText.c_str();
+        const char* to = toText.c_str();
         if (exists && io.Rename(from, to, RENAME_EXCHANGE) == 0) {
             move = TInfMove::Exchanged;
         } else if (exists && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
@@ -401,7 +401,7 @@ TResult<void> CommitPair(const TCommit& commit, const TFileIo& io) {
             move = exists ? TInfMove::Replaced : TInfMove::Created;
         }
     }
-    if (io.Rename(commit.NlrTemp.c_str(), commit.NlrTarget.c_str(), 0) != 0) {
+    if (io.Rename(PathText(commit.NlrTemp).c_str(), PathText(commit.NlrTarget).c_str(), 0) != 0) {
         const std::string message = FileErrorMessage(errno);
         if (UndoInf(commit, move, oldInf, io)) {
             RemoveJournalAndTemps(commit, io);
@@ -421,18 +421,18 @@ namespace {
 // Whether `target`, as the links resolve now, is the file the journal names: the same name in
 // the same folder (device and inode).
 bool Describes(const fs::path& target, const TJournalFile& file) {
-    struct stat folder {};
-    return ::stat(FolderOf(target).c_str(), &folder) == 0 &&
+    TStat folder{};
+    return Stat(FolderOf(target), folder) == 0 &&
            static_cast<std::uint64_t>(folder.st_dev) == file.FolderDev &&
            static_cast<std::uint64_t>(folder.st_ino) == file.FolderIno &&
-           target.filename() == file.Target;
+           PathText(target.filename()) == file.Target;
 }
 
 // Whether `path` is the very file the save made as that temporary (a regular file, same device
 // and inode), whatever name it has now.
 bool IsSavesFile(const fs::path& path, const TJournalFile& file) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+    TStat info{};
+    return Lstat(path, info) == 0 && S_ISREG(info.st_mode) &&
            static_cast<std::uint64_t>(info.st_dev) == file.FolderDev &&
            static_cast<std::uint64_t>(info.st_ino) == file.TempIno;
 }
@@ -441,8 +441,8 @@ bool IsSavesFile(const fs::path& path, const TJournalFile& file) {
 
 TResult<void> RecoverInterruptedSave(const fs::path& folder, const TFileIo& io) {
     const fs::path journalPath = folder / JournalName;
-    struct stat info {};
-    if (::lstat(journalPath.c_str(), &info) != 0) {
+    TStat info{};
+    if (Lstat(journalPath, info) != 0) {
         if (errno == ENOENT) {
             return {};
         }
@@ -509,7 +509,7 @@ public:
     explicit TTempFile(const TFileIo& io) : m_file(io) {}
 
     TResult<void> Create(const fs::path& folder, std::string_view base, std::string_view tag) {
-        const int error = m_file.Create(AT_FDCWD, (folder / TempPrefix(base, tag)).string(),
+        const int error = m_file.Create(AT_FDCWD, PathText(folder / TempPrefix(base, tag)),
                                         TempRandomLength, {}, 0600);
         if (error != 0) {
             return Failure(m_file.Name().empty() ? OpenErrorMessage(folder, error)
@@ -519,12 +519,15 @@ public:
     }
 
     // Writes the bytes, gives the file its owner and mode, flushes and closes it.
-    TResult<void> Write(std::string_view bytes, const struct stat* owner, mode_t mode) {
+    TResult<void> Write(std::string_view bytes, const TStat* owner, mode_t mode) {
         if (const int error = m_file.Write(bytes); error != 0) {
             return Failure(FileErrorMessage(error));
         }
+#ifndef _WIN32
+        // Windows: the new file takes the folder's inherited access, as a file the user makes
+        // there does; a read-only target refused the save before this.
         const int fd = m_file.Fd();
-        if (owner && (owner->st_uid != ::geteuid() || owner->st_gid != ::getegid())) {
+        if (owner && (owner->st_uid != CurrentUser() || owner->st_gid != CurrentGroup())) {
             // The owner and group where the process may (root), else the group where it may.
             if (::fchown(fd, owner->st_uid, owner->st_gid) != 0) {
                 [[maybe_unused]] const int ignored =
@@ -534,6 +537,10 @@ public:
         if (::fchmod(fd, mode) != 0) {
             return Failure(FileErrorMessage(errno));
         }
+#else
+        static_cast<void>(owner);
+        static_cast<void>(mode);
+#endif
         if (const int error = m_file.Sync(); error != 0) {
             return Failure(FileErrorMessage(error));
         }
@@ -545,15 +552,21 @@ public:
 
     // Renames the file; it stays this object's to remove under its new name.
     TResult<void> Rename(const fs::path& target, unsigned flags) {
-        if (const int error = m_file.Rename(target.string(), flags); error != 0) {
+        if (const int error = m_file.Rename(PathText(target), flags); error != 0) {
             return Failure(FileErrorMessage(error));
         }
         return {};
     }
 
-    const std::string& Path() const { return m_file.Name(); }
-    ino_t Inode() const { return m_file.Inode(); }
-    void Release() { m_file.Keep(); }
+    const std::string& Path() const {
+        return m_file.Name();
+    }
+    std::uint64_t Inode() const {
+        return m_file.Inode();
+    }
+    void Release() {
+        m_file.Keep();
+    }
 
 private:
     TNewFile m_file;
@@ -561,47 +574,56 @@ private:
 
 // The mode a replaced file keeps (its permission bits only: never setuid, setgid or sticky),
 // or the usual mode of a new file.
-mode_t TargetMode(const struct stat* existing) {
+mode_t TargetMode(const TStat* existing) {
     if (existing) {
         return existing->st_mode & 0777;
     }
+#ifdef _WIN32
+    return 0666;
+#else
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+#endif
 }
 
 // Whether the file system marks the file or folder immutable or append-only: such a target
 // cannot be replaced, such a folder cannot lose its temporary files.
 bool Unchangeable(const fs::path& path) {
+#ifdef _WIN32
+    static_cast<void>(path); // Windows has no such marks; a read-only file is refused as such
+    return false;
+#else
     struct statx info {};
     if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &info) != 0) {
         return false;
     }
     const std::uint64_t flags = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
     return (info.stx_attributes & info.stx_attributes_mask & flags) != 0;
+#endif
 }
 
 // A target that is write-protected, not a regular file, or unchangeable refuses the save before
 // anything is written. The write bits are looked at as well as access(), so a read-only pair is
 // respected by root too.
-TResult<std::optional<struct stat>> CheckTarget(const fs::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+TResult<std::optional<TStat>> CheckTarget(const fs::path& path) {
+    TStat info{};
+    if (Stat(path, info) != 0) {
         if (errno == ENOENT) {
-            return std::optional<struct stat>();
+            return std::optional<TStat>();
         }
         return Failure(OpenErrorMessage(path.parent_path(), errno));
     }
     if (!S_ISREG(info.st_mode)) {
         return Failure(NotRegularMessage(info.st_mode));
     }
-    if ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0 || Unchangeable(path)) {
+    if ((info.st_mode & 0222) == 0 || !MayWrite(path) || Unchangeable(path)) {
         return Failure(FileErrorMessage(EACCES));
     }
-    return std::optional<struct stat>(info);
+    return std::optional<TStat>(info);
 }
 
-bool PutBack(const fs::path& target, const std::string& bytes, const struct stat& info,
+bool PutBack(const fs::path& target, const std::string& bytes, const TStat& info,
              const TFileIo& io) {
     TTempFile temp(io);
     if (!temp.Create(FolderOf(target), MapInfName, FolderTag(FolderOf(target))).Ok() ||
@@ -630,23 +652,19 @@ void RemoveLeftovers(const fs::path& folder, const TFileIo& io) {
     const std::vector<fs::path> distinct = DistinctFolders(folders);
     for (const fs::path& each : distinct) {
         const bool mapFolder = &each == &distinct.front();
-        DIR* directory = ::opendir(each.c_str());
-        if (!directory) {
+        std::vector<std::string> names;
+        if (ListFolder(each, names) != 0) {
             continue;
         }
-        std::vector<std::string> names;
-        while (const dirent* entry = ::readdir(directory)) {
-            if (IsTempName(entry->d_name, tag, mapFolder)) {
-                names.emplace_back(entry->d_name);
-            }
-        }
-        ::closedir(directory);
         for (const std::string& name : names) {
-            const fs::path path = each / name;
-            struct stat info {};
-            if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-                (info.st_uid == ::geteuid() || info.st_uid == 0 || ::geteuid() == 0)) {
-                io.Unlink(path.c_str());
+            if (!IsTempName(name, tag, mapFolder)) {
+                continue;
+            }
+            const fs::path path = each / PathOf(name);
+            TStat info{};
+            if (Lstat(path, info) == 0 && S_ISREG(info.st_mode) &&
+                (info.st_uid == CurrentUser() || info.st_uid == 0 || CurrentUser() == 0)) {
+                io.Unlink(PathText(path).c_str());
             }
         }
     }
@@ -692,16 +710,16 @@ TReplacedPair ReadReplaced(const TTargets& targets, bool infExists, bool nlrExis
 
 TJournalFile JournalFileOf(const TTempFile& temp, const fs::path& target, std::string_view bytes) {
     TJournalFile file;
-    file.Temp = fs::path(temp.Path()).filename().string();
+    file.Temp = PathText(PathOf(temp.Path()).filename());
     file.Size = bytes.size();
     file.Sum = Fnv1a(bytes);
-    struct stat folder {};
-    if (::stat(FolderOf(target).c_str(), &folder) == 0) {
+    TStat folder{};
+    if (Stat(FolderOf(target), folder) == 0) {
         file.FolderDev = folder.st_dev;
         file.FolderIno = folder.st_ino;
     }
     file.TempIno = temp.Inode();
-    file.Target = target.filename().string();
+    file.Target = PathText(target.filename());
     return file;
 }
 
@@ -724,8 +742,8 @@ TResult<void> SaveMapPair(const std::filesystem::path& folder, TMapCodes map, co
     MAPEDIT_TRY(nlrInfo, CheckTarget(targets.Nlr));
     const bool infExists = infInfo.has_value();
     const bool nlrExists = nlrInfo.has_value();
-    const struct stat* infOwner = infExists ? &*infInfo : nullptr;
-    const struct stat* nlrOwner = nlrExists ? &*nlrInfo : nullptr;
+    const TStat* infOwner = infExists ? &*infInfo : nullptr;
+    const TStat* nlrOwner = nlrExists ? &*nlrInfo : nullptr;
     // A folder that lets files be made but not removed or renamed (append-only) would keep the
     // temporaries: refuse before making any.
     for (const fs::path& each : {folder, infFolder, nlrFolder}) {
@@ -756,7 +774,8 @@ TResult<void> SaveMapPair(const std::filesystem::path& folder, TMapCodes map, co
     TTempFile journalTemp(io);
     MAPEDIT_TRY_VOID(journalTemp.Create(folder, JournalBase, tag));
     MAPEDIT_TRY_VOID(journalTemp.Write(EncodeJournal(journal), nullptr, 0644));
-    if (io.Rename(journalTemp.Path().c_str(), journalPath.c_str(), RENAME_NOREPLACE) != 0) {
+    if (io.Rename(journalTemp.Path().c_str(), PathText(journalPath).c_str(), RENAME_NOREPLACE) !=
+        0) {
         // Without RENAME_NOREPLACE (some file systems) a plain rename, as long as no journal is
         // there, which the lock and the recovery above ensure.
         const int error = errno;
@@ -771,8 +790,8 @@ TResult<void> SaveMapPair(const std::filesystem::path& folder, TMapCodes map, co
     TCommit commit;
     commit.InfTarget = targets.Inf;
     commit.NlrTarget = targets.Nlr;
-    commit.InfTemp = infTemp.Path();
-    commit.NlrTemp = nlrTemp.Path();
+    commit.InfTemp = PathOf(infTemp.Path());
+    commit.NlrTemp = PathOf(nlrTemp.Path());
     commit.Journal = journalPath;
     commit.Folders = DistinctFolders({folder, infFolder, nlrFolder});
     commit.OldInf = infExists;

@@ -7,6 +7,14 @@ namespace mapedit {
 
 namespace {
 
+// On Windows a backslash separates a path's folders and is never part of a name: shown as it is,
+// it cannot be taken for an escape.
+#ifdef _WIN32
+constexpr bool BackslashIsASeparator = true;
+#else
+constexpr bool BackslashIsASeparator = false;
+#endif
+
 // The length of the UTF-8 sequence at the start of `text` (1-4), or 0 when none starts there:
 // no overlong forms, no surrogates, nothing above U+10FFFF.
 std::size_t Utf8Length(std::string_view text) {
@@ -74,7 +82,7 @@ std::string PrintableText(std::string_view text) {
             ++i;
             continue;
         }
-        if (text[i] == '\\') {
+        if (text[i] == '\\' && !BackslashIsASeparator) {
             printable += "\\\\";
         } else if (lead < 32 || lead == 127 || c1) {
             escape(text.substr(i, length));

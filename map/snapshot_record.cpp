@@ -163,7 +163,11 @@ std::optional<TName> ParseName(std::string_view file) {
 std::string IsoTime(std::int64_t timeMs) {
     const std::time_t seconds = static_cast<std::time_t>(timeMs / 1000);
     std::tm utc{};
+#ifdef _WIN32
+    if (::gmtime_s(&utc, &seconds) != 0) {
+#else
     if (!::gmtime_r(&seconds, &utc)) {
+#endif
         return "?";
     }
     char text[96];

@@ -95,7 +95,11 @@ std::string ListJson(const std::vector<TSnapshotInfo>& snapshots) {
 std::string LocalTime(std::int64_t timeMs) {
     const std::time_t seconds = static_cast<std::time_t>(timeMs / 1000);
     std::tm local{};
+#ifdef _WIN32
+    if (::localtime_s(&local, &seconds) != 0) {
+#else
     if (!::localtime_r(&seconds, &local)) {
+#endif
         return "?";
     }
     char text[64];

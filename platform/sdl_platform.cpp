@@ -6,13 +6,21 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifdef _WIN32
+#include <cwctype>
+#include <windows.h>
+#else
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
@@ -28,12 +36,70 @@ constexpr char WindowTitle[] = "Редактор карт";
 // The menu face: DejaVu Sans Bold at 13 pixels. Debian keeps it in one place; asking fontconfig
 // instead reads its whole configuration and font cache first (some 200 files), which costs more
 // than everything else before the first frame. Fontconfig stays the way to find it elsewhere.
+constexpr int MenuFontHeight = 13;
+
+#ifdef _WIN32
+
+// Windows has no fontconfig. Its own list of installed faces (the registry's "Fonts" key, the
+// machine's then the user's) names the file of a face: DejaVu Sans Bold where it is installed
+// (Wine lists the host's fonts there), else a bold sans face of Windows' own, else a regular
+// one; then those files in %WINDIR%\Fonts, then any TrueType face there. The path is UTF-8, as
+// SDL takes it.
+constexpr char MenuFontWanted[] = "DejaVu Sans Bold, Tahoma or Arial";
+std::string FindMenuFontFile() {
+    const auto utf8 = [](const std::filesystem::path& path) {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    };
+    const wchar_t* windows = ::_wgetenv(L"WINDIR");
+    const std::filesystem::path fonts =
+        std::filesystem::path(windows ? windows : L"C:\\Windows") / "Fonts";
+    std::error_code error;
+    constexpr const wchar_t* FontsKey = L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+    for (const wchar_t* face :
+         {L"DejaVu Sans Bold (TrueType)", L"Tahoma Bold (TrueType)", L"Arial Bold (TrueType)",
+          L"Tahoma (TrueType)", L"Arial (TrueType)"}) {
+        for (const HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+            wchar_t file[MAX_PATH] = {};
+            DWORD size = sizeof file;
+            if (::RegGetValueW(root, FontsKey, face, RRF_RT_REG_SZ, nullptr, file, &size) !=
+                ERROR_SUCCESS) {
+                continue;
+            }
+            const std::filesystem::path path = std::filesystem::path(file).is_absolute()
+                                                   ? std::filesystem::path(file)
+                                                   : fonts / file;
+            if (std::filesystem::is_regular_file(path, error)) {
+                return utf8(path);
+            }
+        }
+    }
+    for (const char* name : {"tahomabd.ttf", "arialbd.ttf", "tahoma.ttf", "arial.ttf"}) {
+        if (std::filesystem::is_regular_file(fonts / name, error)) {
+            return utf8(fonts / name);
+        }
+    }
+    for (std::filesystem::directory_iterator entry(fonts, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::wstring extension = entry->path().extension().wstring();
+        for (wchar_t& c : extension) {
+            c = static_cast<wchar_t>(std::towlower(c));
+        }
+        if (extension == L".ttf") {
+            return utf8(entry->path());
+        }
+    }
+    return {};
+}
+
+#else
+
+constexpr char MenuFontWanted[] = "DejaVu Sans Bold";
 constexpr char MenuFontFamily[] = "DejaVu Sans";
 constexpr char MenuFontStyle[] = "Bold";
 constexpr char UsualMenuFontFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-constexpr int MenuFontHeight = 13;
 
-std::string FindMenuFontWithFontconfig() {
+std::string FindMenuFontFile() {
     std::string path;
     if (!FcInit()) {
         return path;
@@ -61,9 +127,26 @@ bool IsMenuFace(TTF_Font* font) {
            std::string_view(style) == MenuFontStyle;
 }
 
+#endif
+
 // Milliseconds since the process was started, from the kernel's record of its start (10 ms
 // steps), so the time spent loading the program counts too.
 double ProcessAgeMs() {
+#ifdef _WIN32
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
+    if (!::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+        return -1;
+    }
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& time) {
+        return double((std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime);
+    };
+    return (ticks(now) - ticks(created)) / 1e4; // 100 ns steps
+#else
     std::ifstream statFile("/proc/self/stat");
     std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
     const std::size_t afterName = stat.rfind(')');
@@ -79,6 +162,7 @@ double ProcessAgeMs() {
     const double startSeconds =
         std::strtod(field.c_str(), nullptr) / double(::sysconf(_SC_CLK_TCK));
     return (double(now.tv_sec) + double(now.tv_nsec) / 1e9 - startSeconds) * 1000.0;
+#endif
 }
 
 // Keeps SDL from starting what the editor does not use.
@@ -90,6 +174,7 @@ double ProcessAgeMs() {
 //   sequences (thousands of lines, the largest single cost before the first frame). The editor
 //   takes no text input, so an empty table does.
 void KeepSdlFromStartingWhatIsUnused() {
+#ifndef _WIN32
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const bool busAnnounced =
         std::getenv("DBUS_SESSION_BUS_ADDRESS") ||
@@ -98,6 +183,7 @@ void KeepSdlFromStartingWhatIsUnused() {
         ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     }
     ::setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
 }
 
 // True when the renderer draws through an OpenGL that the CPU emulates.
@@ -140,7 +226,11 @@ TSdlPlatform::TSdlPlatform() {
     // Without a GPU render node any GL would be emulated on the CPU: the frame goes straight to
     // the window's own surface instead, which costs a second less at start and less in every
     // frame. SDL must then keep that surface in the X server's memory, not in a texture.
+#ifdef _WIN32
+    const bool hasGpu = true; // Direct3D, or Windows' own software renderer behind it
+#else
     const bool hasGpu = ::access("/dev/dri", F_OK) == 0 || SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+#endif
     if (!hasGpu) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
@@ -279,6 +369,7 @@ void TSdlPlatform::OpenFont() {
         std::fprintf(stderr, "mapedit: no text output: %s\n", TTF_GetError());
         return;
     }
+#ifndef _WIN32
     if (::access(UsualMenuFontFile, R_OK) == 0) {
         m_font = TTF_OpenFont(UsualMenuFontFile, MenuFontHeight);
         if (m_font && !IsMenuFace(m_font)) {
@@ -286,12 +377,13 @@ void TSdlPlatform::OpenFont() {
             m_font = nullptr;
         }
     }
+#endif
     if (!m_font) {
-        const std::string file = FindMenuFontWithFontconfig();
+        const std::string file = FindMenuFontFile();
         m_font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), MenuFontHeight);
     }
     if (!m_font) {
-        std::fprintf(stderr, "mapedit: the menu font (DejaVu Sans Bold) was not found\n");
+        std::fprintf(stderr, "mapedit: the menu font (%s) was not found\n", MenuFontWanted);
         return;
     }
     TTF_SetFontHinting(m_font, TTF_HINTING_NORMAL);
@@ -695,7 +787,8 @@ void TSdlPlatform::Beep() {
     for (int i = 0; i < Samples; ++i) {
         const double t = double(i) / Rate;
         const double envelope = std::exp(-t * 40.0) * std::min(1.0, i / 60.0);
-        tone[i] = static_cast<Sint16>(9000.0 * envelope * std::sin(2 * M_PI * 880.0 * t));
+        tone[i] =
+            static_cast<Sint16>(9000.0 * envelope * std::sin(2 * std::numbers::pi * 880.0 * t));
     }
     SDL_QueueAudio(m_audio, tone.data(), static_cast<Uint32>(tone.size() * sizeof(Sint16)));
 }

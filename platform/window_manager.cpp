@@ -1,6 +1,22 @@
 #include "platform/window_manager.h"
 
 #include <SDL.h>
+
+#ifdef _WIN32
+
+namespace mapedit {
+
+// Windows' own window manager always runs, and SDL gives Windows the title in UTF-16.
+bool WindowManagerRuns(SDL_Window*) {
+    return true;
+}
+
+void SetLegacyWindowTitle(SDL_Window*, const char*) {}
+
+} // namespace mapedit
+
+#else
+
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
 
@@ -50,3 +66,5 @@ void SetLegacyWindowTitle(SDL_Window* window, const char* utf8) {
 }
 
 } // namespace mapedit
+
+#endif

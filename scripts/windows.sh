@@ -244,17 +244,22 @@ build_project() {
   nice cmake --build "$build_dir" -j "$jobs" --target mapedit maptool
 }
 
-# The two programs and the README, in one zip. (The licence texts of the libraries linked into
-# them are not in it yet.)
+# The two programs and a short text on using them (packaging/windows/README.txt, with Windows'
+# line ends), in one zip. (The licence texts of the libraries linked into them are not in it yet.)
+zip_name=mapedit-windows-x64
 make_zip() {
-  local stage=$build_dir/zip/mapedit-windows
+  local stage=$build_dir/zip/$zip_name
   rm -rf "$build_dir/zip" && mkdir -p "$stage"
   cp "$build_dir/mapedit.exe" "$build_dir/maptool.exe" "$stage/"
-  cp "$repo/README.md" "$stage/"
-  (cd "$build_dir/zip" && cmake -E tar cf "$build_dir/mapedit-windows.zip" --format=zip \
-    mapedit-windows)
-  log "zip: $build_dir/mapedit-windows.zip"
+  sed 's/$/\r/' "$repo/packaging/windows/README.txt" >"$stage/README.txt"
+  rm -f "$build_dir/$zip_name.zip"
+  (cd "$build_dir/zip" && cmake -E tar cf "$build_dir/$zip_name.zip" --format=zip "$zip_name")
+  log "zip: $build_dir/$zip_name.zip ($(stat -c %s "$build_dir/$zip_name.zip") bytes)"
 }
+
+# The test programs built for Windows. The hostile folders' and Tiled's tests of maptool (links,
+# owners; Tiled itself) and the pictures' check (mkdtemp) are Linux's.
+windows_tests=(model_tests draw_tests exchange_tests mapedit_tests maptool_commands_tests artgen)
 
 # --- Wine, for the tests ------------------------------------------------------------------------
 # One prefix, made once (outside the repository); Wine's virtual desktop, so that closing a
@@ -363,7 +368,7 @@ main() {
   build_project
   make_zip
   if [ "$mode" = test ]; then
-    nice cmake --build "$build_dir" -j "$jobs"
+    nice cmake --build "$build_dir" -j "$jobs" --target "${windows_tests[@]}"
     run_tests
   fi
 }

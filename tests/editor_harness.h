@@ -80,6 +80,14 @@ public:
         std::error_code ignored;
         std::filesystem::permissions(Folder, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
+#ifdef _WIN32
+        // Windows removes no read-only file: the tests' write-protected files are let go first.
+        for (std::filesystem::recursive_directory_iterator entry(Folder, ignored), end;
+             !ignored && entry != end; entry.increment(ignored)) {
+            std::filesystem::permissions(entry->path(), std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add, ignored);
+        }
+#endif
         std::filesystem::remove_all(Folder.parent_path(), ignored);
     }
 
@@ -88,9 +96,15 @@ public:
     std::optional<std::filesystem::path> HistoryFolder;
     std::unique_ptr<TForm1> Form;
 
-    TForm1& F() { return *Form; }
-    TMapState& Map() { return Form->Map; }
-    TPositionCur& Cursor() { return *Form->PositionCur; }
+    TForm1& F() {
+        return *Form;
+    }
+    TMapState& Map() {
+        return Form->Map;
+    }
+    TPositionCur& Cursor() {
+        return *Form->PositionCur;
+    }
 
     // Holds `states` (bits of StateBit) for n ticks, then lets go.
     void Hold(TInputStates states, int ticks = 1) {
@@ -101,7 +115,9 @@ public:
         }
         Platform.Held = 0;
     }
-    void Tick(int ticks = 1) { Hold(0, ticks); }
+    void Tick(int ticks = 1) {
+        Hold(0, ticks);
+    }
     // Ticks until the notice shown, if any, has had its time.
     void LetNoticesPass() {
         Tick();
@@ -109,7 +125,9 @@ public:
         Tick();
     }
 
-    void Send(TEvent event) { Form->HandleEvent(event); }
+    void Send(TEvent event) {
+        Form->HandleEvent(event);
+    }
     void SendMouse(TEventKind kind, int x, int y, TMouseButton button = TMouseButton::Left) {
         TEvent e;
         e.Kind = kind;
@@ -118,7 +136,9 @@ public:
         e.Y = y;
         Send(e);
     }
-    void MoveMouse(int x, int y) { SendMouse(TEventKind::MouseMove, x, y); }
+    void MoveMouse(int x, int y) {
+        SendMouse(TEventKind::MouseMove, x, y);
+    }
     void PressMouse(int x, int y, TMouseButton button = TMouseButton::Left) {
         SendMouse(TEventKind::MouseDown, x, y, button);
     }
@@ -163,8 +183,12 @@ public:
         ClickMenu(1);
     }
 
-    std::filesystem::path Inf() const { return Folder / "Map0.inf"; }
-    std::filesystem::path Nlr() const { return Folder / "Map0.nlr"; }
+    std::filesystem::path Inf() const {
+        return Folder / "Map0.inf";
+    }
+    std::filesystem::path Nlr() const {
+        return Folder / "Map0.nlr";
+    }
 };
 
 // The cells of the editor's map that hold a code.

@@ -2,17 +2,17 @@
 // saves into the folder at the same time and whatever an interrupted save left there.
 
 #include "map/history.h"
+#include "map_files_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <fcntl.h>
 #include <set>
-#include <sys/file.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 namespace mapedit {
 namespace {
@@ -67,9 +67,8 @@ TEST_F(HistorySaveTest, TwoWritersAtOnceEachKeepWhatTheyReplace) {
     ASSERT_TRUE(SaveMapWithHistory(Work, {10, 10, Filled(1)}, history).Save.Ok());
     // Both start while the folder is locked elsewhere, so both look at the pair before either
     // writes, unless the look is made under the lock.
-    const int lockFd = ::open(Work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(lockFd, 0);
-    ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
+    TFd lock = testing::HoldFolderLock(Work);
+    ASSERT_GE(lock.Get(), 0);
     std::atomic<bool> ok20{false};
     std::atomic<bool> ok30{false};
     std::thread first([&] {
@@ -81,8 +80,7 @@ TEST_F(HistorySaveTest, TwoWritersAtOnceEachKeepWhatTheyReplace) {
         ok30 = SaveMapWithHistory(Work, {30, 30, Filled(3)}, mine).Save.Ok();
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ::flock(lockFd, LOCK_UN);
-    ::close(lockFd);
+    lock.Close();
     first.join();
     second.join();
     ASSERT_TRUE(ok20 && ok30);
@@ -95,6 +93,8 @@ TEST_F(HistorySaveTest, TwoWritersAtOnceEachKeepWhatTheyReplace) {
 
 // A save killed between its two renames leaves the new size beside the old codes. The next save
 // keeps the map the recovery completes, never that half-made pair.
+// Ending the process midway needs fork(): Linux only.
+#ifndef _WIN32
 TEST_F(HistorySaveTest, ASaveAfterAnInterruptedOneKeepsTheMapRecoveryCompletes) {
     THistory history(Kept);
     ASSERT_TRUE(SaveMapWithHistory(Work, {10, 10, Filled(1)}, history).Save.Ok());
@@ -117,17 +117,17 @@ TEST_F(HistorySaveTest, ASaveAfterAnInterruptedOneKeepsTheMapRecoveryCompletes) 
     ASSERT_TRUE(SaveMapWithHistory(Work, {30, 30, Filled(3)}, history).Save.Ok());
     EXPECT_EQ(KeptWidths(), std::multiset<int>{20});
 }
+#endif
 
 // A save refused before anything is written (the folder locked elsewhere for too long) keeps
 // nothing: no map was replaced.
 TEST_F(HistorySaveTest, ASaveRefusedOnTheLockKeepsNothing) {
     THistory history(Kept);
     ASSERT_TRUE(SaveMapWithHistory(Work, {10, 10, Filled(1)}, history).Save.Ok());
-    const int lockFd = ::open(Work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(lockFd, 0);
-    ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
+    TFd lock = testing::HoldFolderLock(Work);
+    ASSERT_GE(lock.Get(), 0);
     const THistorySaveResult saved = SaveMapWithHistory(Work, {20, 20, Filled(2)}, history);
-    ::close(lockFd);
+    lock.Close();
     EXPECT_FALSE(saved.Save.Ok());
     EXPECT_TRUE(KeptWidths().empty());
 }

@@ -6,14 +6,10 @@
 
 #include <atomic>
 #include <cerrno>
-#include <fcntl.h>
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 // Sections: fixture - where the history lives - snapshots - saving - autosave - limits - failures
 
@@ -93,6 +89,9 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Where the history lives
 
+// The XDG rule is Linux's; Windows keeps the history in %LOCALAPPDATA% (see
+// file_layer_windows_test.cpp).
+#ifndef _WIN32
 TEST(HistoryFolderTest, StateHomeThenHomeAndOnlyAbsolutePaths) {
     struct TCase {
         const char* StateHome;
@@ -121,6 +120,7 @@ TEST(HistoryFolderTest, StateHomeThenHomeAndOnlyAbsolutePaths) {
         EXPECT_FALSE(folder.Error().empty());
     }
 }
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Snapshots
@@ -169,7 +169,12 @@ TEST_F(HistoryTest, DiscardedMapIsKeptWithItsRecordAndReadBack) {
 // with a line break or a backslash comes back as it was.
 TEST_F(HistoryTest, WorkingFolderIsRecordedAbsoluteAndExactly) {
     THistory history = MakeHistory();
+#ifdef _WIN32
+    // A Windows name holds neither: Cyrillic and spaces there.
+    const std::filesystem::path odd = Root / std::filesystem::path(u8"карта a b");
+#else
     const std::filesystem::path odd = Root / "a\nb\\c";
+#endif
     std::filesystem::create_directories(odd);
     ASSERT_TRUE(history.TakeSnapshot(TSnapshotReason::Discarded, odd, {32, 20, {}}).Ok());
     const std::filesystem::path previous = std::filesystem::current_path();
@@ -180,8 +185,8 @@ TEST_F(HistoryTest, WorkingFolderIsRecordedAbsoluteAndExactly) {
     ASSERT_TRUE(relative.Ok()) << relative.Error();
     const TSnapshotList list = history.List();
     ASSERT_EQ(list.Value().size(), 2u);
-    EXPECT_EQ(list.Value()[0].Folder, std::filesystem::canonical(Work).string());
-    EXPECT_EQ(list.Value()[1].Folder, std::filesystem::canonical(odd).string());
+    EXPECT_EQ(list.Value()[0].Folder, PathText(std::filesystem::canonical(Work)));
+    EXPECT_EQ(list.Value()[1].Folder, PathText(std::filesystem::canonical(odd)));
 }
 
 TEST_F(HistoryTest, SnapshotEqualToTheNewestOfItsFolderIsNotStoredAgain) {
@@ -320,11 +325,13 @@ TEST_F(HistoryTest, LockHeldByAStoppedProgramFailsTheSnapshotOnly) {
     THistory history = MakeHistory();
     ASSERT_TRUE(history.TakeSnapshot(TSnapshotReason::Discarded, Work, {32, 20, {}})->Stored);
     ASSERT_TRUE(SaveMapPair(Work, {32, 20, MapWithCodes(32, 20, 1)}).Ok());
-    const int held = ::open((history.Folder() / "last-id").c_str(), O_RDONLY);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    TFd held(SystemOpenAt(AT_FDCWD, PathText(history.Folder() / "last-id").c_str(), O_RDONLY, 0));
+    ASSERT_EQ(
+        LockWithin(held.Get(), true, std::chrono::milliseconds(0), std::chrono::milliseconds(1)),
+        TLockState::Held);
     const THistorySaveResult saved =
         SaveMapWithHistory(Work, {32, 20, MapWithCodes(32, 20, 2)}, history);
-    ::close(held);
+    held.Close();
     EXPECT_TRUE(saved.Save.Ok()) << saved.Save.Error();
     EXPECT_EQ(ReadBytes(Work / "Map0.nlr"), EncodeMapNlr({32, 20, MapWithCodes(32, 20, 2)}));
     EXPECT_FALSE(saved.History.Ok());
@@ -356,7 +363,9 @@ TEST_F(HistoryTest, HalfPairIsKeptSayingWhichFileWasMissing) {
 }
 
 // The history is used only when it is a folder of the user's own that no one else may write:
-// whoever else can put a snapshot there chooses what the next restore writes.
+// whoever else can put a snapshot there chooses what the next restore writes. Modes and owners
+// are POSIX's: Linux only.
+#ifndef _WIN32
 TEST_F(HistoryTest, FolderOthersMayWriteOrALinkIsRefused) {
     struct TCase {
         const char* Name;
@@ -418,6 +427,7 @@ TEST_F(HistoryTest, FolderOthersMayWriteOrALinkIsRefused) {
         EXPECT_FALSE(history.RemoveAutosave(Work).Ok());
     }
 }
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Saving

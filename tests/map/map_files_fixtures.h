@@ -1,6 +1,7 @@
 #pragma once
 // Fixtures of the map-file tests: temporary folders, file bytes and stamps, grids.
 
+#include "map/file_layer.h"
 #include "map/map_files.h"
 
 #include <gtest/gtest.h>
@@ -36,11 +37,24 @@ public:
     TTempFolder& operator=(const TTempFolder&) = delete;
     ~TTempFolder() {
         std::error_code ignored;
+#ifdef _WIN32
+        // Windows removes no read-only file: the tests' write-protected files are let go first.
+        for (fs::recursive_directory_iterator entry(m_path, ignored), end; !ignored && entry != end;
+             entry.increment(ignored)) {
+            fs::permissions(entry->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+        }
+#endif
         fs::remove_all(m_path, ignored);
     }
-    const fs::path& Path() const { return m_path; }
-    fs::path Inf() const { return m_path / MapInfName; }
-    fs::path Nlr() const { return m_path / MapNlrName; }
+    const fs::path& Path() const {
+        return m_path;
+    }
+    fs::path Inf() const {
+        return m_path / MapInfName;
+    }
+    fs::path Nlr() const {
+        return m_path / MapNlrName;
+    }
 
 private:
     fs::path m_path;
@@ -100,12 +114,12 @@ struct TFileStamp {
     std::string Bytes;
     fs::file_time_type Modified;
     fs::perms Permissions;
-    ino_t Inode;
+    std::uint64_t Inode;
 };
 
 inline TFileStamp Stamp(const fs::path& path) {
-    struct stat info {};
-    ::stat(path.c_str(), &info);
+    TStat info{};
+    Stat(path, info);
     return {ReadBytes(path), fs::last_write_time(path), fs::status(path).permissions(),
             info.st_ino};
 }
@@ -118,6 +132,17 @@ inline void ExpectUnchanged(const fs::path& path, const TFileStamp& before) {
     EXPECT_TRUE(now.Modified == before.Modified) << "modification time changed";
     EXPECT_EQ(now.Permissions, before.Permissions);
     EXPECT_EQ(now.Inode, before.Inode) << "file replaced";
+}
+
+// The folder's lock as another program would hold it, taken through the file layer's own calls
+// (the folder itself on Linux, its lock file on Windows); let go when the descriptor closes.
+inline TFd HoldFolderLock(const fs::path& folder) {
+    TFd fd(OpenLockOf(folder, TFileIo::System()));
+    if (fd.Get() >= 0 && LockWithin(fd.Get(), true, std::chrono::milliseconds(0),
+                                    std::chrono::milliseconds(1)) != TLockState::Held) {
+        fd.Close();
+    }
+    return fd;
 }
 
 // An old pair with a modification time far in the past, so any rewrite shows in the stamp.

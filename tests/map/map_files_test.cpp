@@ -460,13 +460,13 @@ ssize_t FaultyWrite(int fd, const void* data, std::size_t size) {
         return 0; // the disk stays full
     }
     if (call != Plan.FailingWrite) {
-        return ::write(fd, data, size);
+        return SystemWrite(fd, data, size);
     }
     Plan.Failed = true;
     switch (Plan.Fault) {
     case TFault::ShortWrite:
         // Part of the buffer fits, then nothing more does.
-        return ::write(fd, data, size / 2);
+        return SystemWrite(fd, data, size / 2);
     case TFault::NoSpace:
         errno = ENOSPC;
         return -1;
@@ -480,7 +480,7 @@ ssize_t FaultyWrite(int fd, const void* data, std::size_t size) {
 int FaultyFsync(int fd) {
     const int call = Plan.Fsyncs++;
     if (call != Plan.FailingFsync) {
-        return ::fsync(fd);
+        return SystemFsync(fd);
     }
     Plan.Failed = true;
     errno = Plan.Fault == TFault::NoSpace ? ENOSPC : EIO;
@@ -556,7 +556,7 @@ ssize_t BlockingWrite(int fd, const void* data, std::size_t size) {
         fs::create_directory(NlrToBlock);
         WriteBytes(NlrToBlock / "inside", "x");
     }
-    return ::write(fd, data, size);
+    return SystemWrite(fd, data, size);
 }
 
 TEST(MapFileSaving, FailedSecondRenamePutsTheOldInfBack) {
@@ -573,14 +573,20 @@ TEST(MapFileSaving, FailedSecondRenamePutsTheOldInfBack) {
         Plan = {};
         NlrToBlock = folder.Nlr();
 
-        const TResult<void> result =
-            SaveMapPair(folder.Path(), {32, 20, PatternGrid()}, TFileIo{&BlockingWrite, &::fsync});
+        const TResult<void> result = SaveMapPair(folder.Path(), {32, 20, PatternGrid()},
+                                                 TFileIo{&BlockingWrite, &SystemFsync});
 
         EXPECT_TRUE(Plan.Failed);
         EXPECT_FALSE(result.Ok());
         EXPECT_EQ(result.Error(), "I/O error " + std::to_string(EISDIR));
         if (inf) {
+#ifdef _WIN32
+            // Windows cannot exchange two names: the old "Map0.inf" comes back as its bytes in a
+            // new file.
+            EXPECT_EQ(ReadBytes(folder.Inf()), inf->Bytes);
+#else
             ExpectUnchanged(folder.Inf(), *inf);
+#endif
         }
         EXPECT_EQ(FolderListing(folder.Path()), expected);
     }
@@ -598,6 +604,9 @@ TEST(MapFileSaving, ReplacesALargerPairExactly) {
     EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
 }
 
+// Permission bits, the umask and a read-only folder are POSIX's; Windows has the read-only
+// attribute, tested in file_layer_windows_test.cpp.
+#ifndef _WIN32
 TEST(MapFileSaving, KeepsEachFilesPermissionBits) {
     TTempFolder folder;
     WriteOldPair(folder);
@@ -626,6 +635,7 @@ TEST(MapFileSaving, NewFilesGetTheUsualModeOfNewFiles) {
     EXPECT_EQ(fs::status(folder.Inf()).permissions(), expected);
     EXPECT_EQ(fs::status(folder.Nlr()).permissions(), expected);
 }
+#endif
 
 TEST(MapFileSaving, MissingFolderIsAnInvalidFilename) {
     TTempFolder folder;
@@ -636,6 +646,7 @@ TEST(MapFileSaving, MissingFolderIsAnInvalidFilename) {
     EXPECT_EQ(FolderListing(folder.Path()), std::set<std::string>{});
 }
 
+#ifndef _WIN32
 TEST(MapFileSaving, WriteProtectedFolderRefusesAndKeepsThePair) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root writes into a read-only folder";
@@ -653,6 +664,7 @@ TEST(MapFileSaving, WriteProtectedFolderRefusesAndKeepsThePair) {
     ExpectUnchanged(folder.Nlr(), nlr);
     EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
 }
+#endif
 
 TEST(MapFileSaving, FolderInPlaceOfAFileRefusesAndKeepsTheOther) {
     TTempFolder folder;

@@ -1,4 +1,3 @@
-#include "hostile_folders.h"
 #include "map/map_files.h"
 #include "map_files_fixtures.h"
 
@@ -9,21 +8,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <linux/fs.h>
 #include <optional>
 #include <set>
 #include <string>
-#include <sys/file.h>
+#include <vector>
+// What a test needs of Linux alone: ending a save midway in a child process (fork), FIFOs,
+// sockets and devices in place of the pair, inode flags, owners and modes. The Windows build
+// runs the rest; file_layer_windows_test.cpp has Windows' own cases.
+#ifndef _WIN32
+#include "hostile_folders.h"
+#include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
+#endif
 
 // Sections: fixtures - a crash or a failure at every step - modes and owners - files that are
 // not regular files - the working folder removed - symbolic links - hostile folders - what the
@@ -54,6 +55,7 @@ std::string Describe(const TResult<TMapData>& result) {
     return std::to_string(result->Width) + " x " + std::to_string(result->Height);
 }
 
+#ifndef _WIN32
 // Runs `work` in a child process that reports a line of text back, and gives that text, or
 // nullopt when the child did not end by itself within `seconds` (it is then killed).
 std::optional<std::string> InChild(const std::function<std::string()>& work, unsigned seconds) {
@@ -103,6 +105,8 @@ bool SetInodeFlag(const fs::path& path, int flag, bool on) {
     return done;
 }
 
+#endif
+
 // ---------------------------------------------------------------------------------------------
 // A crash or a failure at every step
 
@@ -147,7 +151,7 @@ ssize_t StepWrite(int fd, const void* data, std::size_t size) {
         errno = ENOSPC;
         return -1;
     }
-    const ssize_t wrote = ::write(fd, data, size);
+    const ssize_t wrote = SystemWrite(fd, data, size);
     if (chosen && Steps.At == TAt::After) {
         ::_exit(KilledStatus);
     }
@@ -160,7 +164,7 @@ int StepFsync(int fd) {
         errno = EIO;
         return -1;
     }
-    return Finish(chosen, ::fsync(fd));
+    return Finish(chosen, SystemFsync(fd));
 }
 
 int StepRename(const char* from, const char* to, unsigned flags) {
@@ -182,7 +186,7 @@ int StepUnlink(const char* path) {
         errno = EIO;
         return -1;
     }
-    return Finish(chosen, ::unlink(path));
+    return Finish(chosen, SystemUnlink(path));
 }
 
 const TFileIo StepIo{&StepWrite, &StepFsync, &StepRename, &StepUnlink};
@@ -279,6 +283,7 @@ protected:
     const TMapGrid<std::uint16_t> m_third = GridWith({{64, 40, 300}});
 };
 
+#ifndef _WIN32
 TEST_P(SaveInterrupted, ACrashAtAnyStepLeavesTheOldMapOrTheNew) {
     const int calls = CountCalls();
     ASSERT_GT(calls, 8);
@@ -313,6 +318,8 @@ TEST_P(SaveInterrupted, ACrashAtAnyStepLeavesTheOldMapOrTheNew) {
     }
 }
 
+#endif
+
 TEST_P(SaveInterrupted, AFailureAtAnyStepLeavesTheOldMapOrTheNew) {
     const int calls = CountCalls();
     for (int step = 0; step < calls; ++step) {
@@ -335,6 +342,7 @@ TEST_P(SaveInterrupted, AFailureAtAnyStepLeavesTheOldMapOrTheNew) {
     }
 }
 
+#ifndef _WIN32
 TEST_P(SaveInterrupted, ARepairThatCannotBeMadeRefusesTheLoad) {
     // Killed right after the first rename of the pair: the new size beside the old codes.
     TTempFolder folder;
@@ -396,13 +404,21 @@ TEST_P(SaveInterrupted, ARepairThatCannotBeMadeRefusesTheLoad) {
     EXPECT_TRUE(SameMap(*loaded, MapOf(32, 20, m_new))) << Describe(loaded);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, SaveInterrupted,
-    ::testing::Values(TCrashCase{"OverAnOldPair", TLayout::OldPair, false},
-                      TCrashCase{"IntoAFreshFolder", TLayout::FreshFolder, false},
-                      TCrashCase{"ThroughSymbolicLinks", TLayout::Symlinks, false},
-                      TCrashCase{"OverAnOldPairWithoutExchange", TLayout::OldPair, true}),
-    [](const ::testing::TestParamInfo<TCrashCase>& info) { return std::string(info.param.Name); });
+#endif
+
+const TCrashCase CrashCases[] = {
+    {"OverAnOldPair", TLayout::OldPair, false},
+    {"IntoAFreshFolder", TLayout::FreshFolder, false},
+#ifndef _WIN32
+    {"ThroughSymbolicLinks", TLayout::Symlinks, false},
+#endif
+    {"OverAnOldPairWithoutExchange", TLayout::OldPair, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SaveInterrupted, ::testing::ValuesIn(CrashCases),
+                         [](const ::testing::TestParamInfo<TCrashCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 // Without an exchange (and never with link()), a failed second rename still puts the old
 // "Map0.inf" back.
@@ -426,7 +442,7 @@ TEST(MapFileSaving, FailedSecondRenameWithoutExchangePutsTheOldInfBack) {
                              errno = EXDEV;
                              return -1;
                          }
-                         return ::rename(from, to);
+                         return SystemRename(from, to, 0);
                      },
                      &SystemUnlink};
     const TResult<void> result = SaveMapPair(folder.Path(), {32, 20, PatternGrid()}, io);
@@ -434,9 +450,11 @@ TEST(MapFileSaving, FailedSecondRenameWithoutExchangePutsTheOldInfBack) {
     EXPECT_EQ(result.Error(), "I/O error " + std::to_string(EXDEV));
     EXPECT_EQ(ReadBytes(folder.Inf()), oldInf);
     EXPECT_EQ(ReadBytes(folder.Nlr()), oldNlr);
+#ifndef _WIN32
     EXPECT_EQ(fs::status(folder.Inf()).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                   fs::perms::group_write);
+#endif
     EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
 }
 
@@ -451,6 +469,7 @@ TEST(MapFileRecovery, NothingToDoIsFine) {
     EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
 }
 
+#ifndef _WIN32
 // A journal this process did not write and may not trust is neither acted on nor removed.
 TEST(MapFileRecovery, AJournalOfAnotherUserIsRefusedAndKept) {
     if (::geteuid() != 0) {
@@ -473,6 +492,8 @@ TEST(MapFileRecovery, AJournalOfAnotherUserIsRefusedAndKept) {
     EXPECT_EQ(ReadBytes(journal), "planted\n");
 }
 
+#endif
+
 TEST(MapFileRecovery, ADamagedJournalIsAnIoErrorAndKept) {
     TTempFolder folder;
     WriteOldPair(folder);
@@ -487,16 +508,16 @@ TEST(MapFileRecovery, ADamagedJournalIsAnIoErrorAndKept) {
 TEST(MapFileLocking, ALoadDoesNotWaitForeverOnAFolderLockedElsewhere) {
     TTempFolder folder;
     WriteOldPair(folder);
-    const int fd = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    TFd lock = HoldFolderLock(folder.Path());
+    ASSERT_GE(lock.Get(), 0);
     const TResult<TMapData> loaded = LoadMapPair(folder.Path());
-    ::close(fd);
+    lock.Close();
     EXPECT_FALSE(loaded.Ok());
     EXPECT_EQ(loaded.Error(), "I/O error " + std::to_string(EWOULDBLOCK));
     EXPECT_TRUE(LoadMapPair(folder.Path()).Ok());
 }
 
+#ifndef _WIN32
 // ---------------------------------------------------------------------------------------------
 // Modes and owners
 
@@ -816,6 +837,8 @@ TEST(MapFileLinks, ASaveLeavesAnotherLevelsTemporariesInASharedFolder) {
         << "a mixed map loaded: " << Describe(loaded);
 }
 
+#endif
+
 // ---------------------------------------------------------------------------------------------
 // What the save leaves alone
 
@@ -847,6 +870,7 @@ TEST(MapFileSaving, TemporariesOfAKilledSaveAreRemoved) {
     EXPECT_EQ(FolderListing(folder.Path()), ThePairOnly);
 }
 
+#ifndef _WIN32
 // A save that an inode flag on `flagged` (the folder or one of the pair) forbids is refused before
 // any temporary is made, and the pair stays as it was.
 void ExpectTheFlagRefusesTheSave(const TTempFolder& folder, const std::filesystem::path& flagged,
@@ -876,6 +900,8 @@ TEST(MapFileSaving, AnImmutableFileRefusesTheSave) {
     ExpectTheFlagRefusesTheSave(folder, folder.Nlr(), FS_IMMUTABLE_FL,
                                 "the file system or the process cannot make a file immutable");
 }
+
+#endif
 
 } // namespace
 } // namespace mapedit::testing

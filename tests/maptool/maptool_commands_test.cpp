@@ -548,6 +548,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "so many"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// ulimit, a FIFO: Linux only.
+#ifndef _WIN32
 // 16 MiB is read, one byte more is refused before it is read; files of tiny elements just under
 // the bound are refused within a small multiple of their size (the whole document as a tree took
 // 430-500 MB for 15 MB).
@@ -603,6 +605,8 @@ TEST_F(MaptoolTest, ImportRefusesAFifoAtOnceAndAFolderThatCannotTakeThePair) {
     EXPECT_EQ(missing.Status, 1);
     EXPECT_EQ(missing.Err, "maptool: cannot write the map in no/such/folder: Invalid filename\n");
 }
+
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Info
@@ -766,6 +770,8 @@ TEST_F(MaptoolTest, HistoryShowsTheFoldersMapsAndRestoreTakesAnotherFoldersOnlyW
     EXPECT_EQ(ReadPairBytes(Folder.Path()).Inf, EncodeMapInf(5, 3));
 }
 
+// Folder names with line breaks and escape codes, modes and links: Linux's.
+#ifndef _WIN32
 // What a history folder may hold (a damaged snapshot, a file of someone else's, a half pair,
 // folder names no terminal or JSON takes as they are) is listed for what it is; a history
 // folder others could write is refused.
@@ -914,6 +920,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"is a symbolic link"},
                      ""}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+#endif
 
 // A history that cannot be written never stops a command that writes the pair: one line, and
 // the pair is written.
