@@ -3,8 +3,8 @@
 # (so a formatting slip fails in seconds), then the unit tests, the picture checks and the
 # real-window tests under Xvfb, the Debian package (contents, lintian, installed into a scratch
 # root), the unit tests again built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, the map reader's fuzzer and the monkey soak. Every build here treats
-# compiler warnings as errors.
+# UndefinedBehaviorSanitizer, the map reader's fuzzer, the monkey soak, and the Windows build
+# with its tests under Wine. Every build here treats compiler warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,5 +48,12 @@ if [ -f tests/e2e/soak.sh ]; then
     echo "== monkey soak in a real window"
     bash tests/e2e/soak.sh build/mapedit "${MAPEDIT_SOAK_SECONDS:-180}"
 fi
+
+echo "== the Windows build: mapedit.exe, maptool.exe and their tests under Wine"
+# The Wine server the tests keep running for one another ends with this script, whatever the
+# outcome, so that nothing of the run is left holding its output open.
+wine_prefix=${WINEPREFIX:-${MAPEDIT_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mapedit-windows}/wine}
+trap 'WINEPREFIX=$wine_prefix wineserver -k >/dev/null 2>&1 || true' EXIT
+bash scripts/windows.sh test
 
 echo "== all tests passed"
