@@ -6,7 +6,10 @@
 #   bash scripts/windows.sh libs     the packages and the libraries only
 #   bash scripts/windows.sh test     also builds the test programs and runs them under Wine
 #   bash scripts/windows.sh wine     builds nothing: runs under Wine the test programs that are
-#                                    in build-windows/ now, and artgen's reproduction check
+#                                    in build-windows/ now, artgen's reproduction check and the
+#                                    editor in a real window (tests/wine/editing.sh)
+#   bash scripts/windows.sh startup  builds nothing: mapedit.exe's start-up time under Wine
+#                                    (bench/wine_startup.py, the median of 5 starts)
 #
 # The libraries the project uses are built from Debian's own source packages, at the versions
 # pinned below, as static libraries into a cache folder outside the repository, keyed by those
@@ -45,7 +48,7 @@ recipe=2
 
 packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
-  wine wine64
+  wine wine64 xvfb xdotool imagemagick python3
   cmake ninja-build pkg-config dpkg-dev
 )
 
@@ -333,6 +336,19 @@ wine_artgen_check() {
   log "artgen.exe under Wine: $(find "$out/pictures" -name '*.png' | wc -l) pictures, the same bytes as assets/"
 }
 
+# The editor itself in a real window on Xvfb: keys, the menu's save and "Выход".
+wine_editor_check() {
+  if [ ! -f "$build_dir/mapedit.exe" ]; then
+    log "no mapedit.exe: the real-window check is left out"
+    return 0
+  fi
+  local start rc=0
+  start=$(now)
+  bash "$repo/tests/wine/editing.sh" "$build_dir" || rc=$?
+  log "mapedit.exe in a real window under Wine: exit $rc ($(($(now) - start)) s)"
+  return $rc
+}
+
 run_tests() {
   wine_ready
   local exe failed=0 ran=0
@@ -343,6 +359,7 @@ run_tests() {
   done
   log "$ran test programs run under Wine"
   wine_artgen_check || failed=1
+  wine_editor_check || failed=1
   return $failed
 }
 
@@ -351,15 +368,20 @@ run_tests() {
 # runs does not change what the run does.
 main() {
   case $mode in
-  all | libs | test | wine) ;;
+  all | libs | test | wine | startup) ;;
   *)
-    echo "usage: bash scripts/windows.sh [all|libs|test|wine]" >&2
+    echo "usage: bash scripts/windows.sh [all|libs|test|wine|startup]" >&2
     exit 2
     ;;
   esac
   install_packages
   if [ "$mode" = wine ]; then
     run_tests
+    exit
+  fi
+  if [ "$mode" = startup ]; then
+    wine_ready
+    python3 "$repo/bench/wine_startup.py" "$build_dir/mapedit.exe"
     exit
   fi
   build_libraries
