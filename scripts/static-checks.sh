@@ -5,8 +5,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 cd "$root"
+# The Windows side of the file layer is not part of this build (there are no compile commands for
+# it and no <windows.h> here); the MinGW build compiles it.
 sources=$(ls app/*.cpp map/*.cpp draw/*.cpp editing/*.cpp palette/*.cpp platform/*.cpp sprites/*.cpp \
-    exchange/*.cpp maptool/*.cpp)
+    exchange/*.cpp maptool/*.cpp | grep -v '_windows\.cpp$')
 
 echo "clang-format"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
