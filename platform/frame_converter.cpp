@@ -267,7 +267,6 @@ void TFrameConverter::ConvertChangedAs(const std::vector<TPixel>& table, const s
                                        const TViewport& viewport, void* target, int pitch,
                                        std::vector<TRowBand>& changed) const {
     const int scale = viewport.Width / bufferWidth;
-    const TPixel* lookup = table.data();
     auto* firstRow = static_cast<std::uint8_t*>(target) +
                      static_cast<std::ptrdiff_t>(viewport.Top) * pitch +
                      static_cast<std::ptrdiff_t>(viewport.Left) * sizeof(TPixel);
@@ -276,25 +275,9 @@ void TFrameConverter::ConvertChangedAs(const std::vector<TPixel>& table, const s
 #endif
     // Puts in the pixels from..to-1 of a row, each repeated to a square of the scale.
     const auto put = [&](const std::uint16_t* source, std::uint8_t* rowStart, int from, int to) {
-        auto* out = reinterpret_cast<TPixel*>(rowStart);
-        if (scale == 1) {
-            for (int x = from; x < to; ++x) {
-                out[x] = lookup[source[x]];
-            }
-            return;
-        }
-        for (int x = from; x < to; ++x) {
-            const TPixel pixel = lookup[source[x]];
-            for (int i = 0; i < scale; ++i) {
-                out[x * scale + i] = pixel;
-            }
-        }
-        const std::size_t bytes = static_cast<std::size_t>(to - from) * scale * sizeof(TPixel);
-        const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(from) * scale * sizeof(TPixel);
-        for (int i = 1; i < scale; ++i) {
-            std::memcpy(rowStart + static_cast<std::ptrdiff_t>(i) * pitch + offset,
-                        rowStart + offset, bytes);
-        }
+        PutRow(table, source + from,
+               rowStart + static_cast<std::ptrdiff_t>(from) * scale * sizeof(TPixel), to - from,
+               scale, pitch);
     };
     const int groups = bufferWidth / Group * Group;
     // A row is compared a stretch of 64 groups at a time into a mask, and then the groups of the
