@@ -19,6 +19,13 @@ void TEditOverlay::Update(std::optional<TFrame> selection, std::optional<TFrame>
     m_now = now;
 }
 
+TRect TEditOverlay::PaintBounds() const {
+    if (!m_selection && !m_dragged && !m_notices.Visible()) {
+        return {};
+    }
+    return GetBounds();
+}
+
 void TEditOverlay::Render(TBackBuffer& buffer) {
     for (const std::optional<TFrame>& frame : {m_selection, m_dragged}) {
         if (frame) {

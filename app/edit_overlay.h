@@ -29,6 +29,8 @@ public:
     const TNoticeBar& Notices() const { return m_notices; }
 
     void Render(TBackBuffer& buffer) override;
+    // Nothing while there is no frame and no notice to draw; the map view otherwise.
+    TRect PaintBounds() const override;
 
 private:
     std::optional<TFrame> m_selection;

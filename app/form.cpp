@@ -103,6 +103,12 @@ void TForm1::FormCreate() {
                                                              DXImageCursor.Find("Фон"));
     // Over the markers, under the cell cursor and the pointer.
     EditOverlay = DXSpriteEngine.CreateWithZ<TEditOverlay>(EditOverlayZ);
+
+    // The backdrop shows through the map view between the objects; below the view, the panel's
+    // picture hides it. The selection, the notice, the cell cursor and the pointer change too
+    // often to keep.
+    KeptView = std::make_unique<TKeptViewLayer>(
+        TKeptViewLayer::TScene{Backdrop, PanelBack, MapViewHeight, EditOverlayZ});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -119,6 +125,7 @@ void TForm1::FormActivate() {
 }
 
 void TForm1::FormClose() {
+    KeptView.reset();
     for (TSprite* sprite :
          std::initializer_list<TSprite*>{WinPaste, EditCursor, PositionCur, MapViewLayer,
                                          EditOverlay, Backdrop, RulerBack, PanelBack}) {
@@ -444,13 +451,14 @@ void TForm1::DXTimerTimer(int) {
         // frame on the screen, under the error box.
         m_drawingFrame = true;
         try {
-            DrawFrame(m_drawing);
+            DrawFrame(m_drawing, m_drawingRows);
         } catch (...) {
             m_drawingFrame = false;
             throw;
         }
         m_drawingFrame = false;
         std::swap(m_frame, m_drawing);
+        std::swap(m_frameRows, m_drawingRows);
         // The backdrop moves every tick: wherever the map view shows it, the rows differ from
         // the last frame's.
         Present(Backdrop->Visible ? std::optional<TRowBand>({0, MapViewHeight - 1}) : std::nullopt);
@@ -469,14 +477,18 @@ void TForm1::PrepareCaptions() {
     }
 }
 
-void TForm1::DrawFrame(TBackBuffer& buffer) {
+void TForm1::DrawFrame(TBackBuffer& buffer, TDeferredRows& deferred) {
     InputStates = AppActive ? m_platform.PollInputStates() : 0;
     DXSpriteEngine.ReleaseDead();
     AdvanceScene();
     DXSpriteEngine.AdvanceAll(1);
     // The frame starts black; the backdrop, tiled over the whole screen everywhere but in the
     // overview, paints that black itself where it is transparent instead of a clear beforehand.
-    DXSpriteEngine.RenderAllOverBlack(buffer);
+    if (KeptView) {
+        KeptView->Render(DXSpriteEngine, buffer, &deferred);
+    } else {
+        DXSpriteEngine.RenderAllOverBlack(buffer);
+    }
 
     TStatusValues values;
     values.TicksPerSecond = DXTimer.TicksPerSecond;
@@ -586,13 +598,42 @@ void TForm1::ClickMenuButton(int index) {
 // ---------------------------------------------------------------------------------------------
 // Presenting
 
+void TForm1::CompleteFrame() {
+    if (!m_frameRows.Empty()) {
+        m_frameRows.WriteInto(m_frame);
+    }
+}
+
+const TBackBuffer& TForm1::Screen() {
+    if (m_overlaid) {
+        return m_composite;
+    }
+    CompleteFrame();
+    return m_frame;
+}
+
+const TBackBuffer& TForm1::BackBuffer() {
+    if (m_drawingFrame) {
+        if (!m_drawingRows.Empty()) {
+            m_drawingRows.WriteInto(m_drawing);
+        }
+        return m_drawing;
+    }
+    CompleteFrame();
+    return m_frame;
+}
+
 void TForm1::Present(std::optional<TRowBand> redrawn) {
     if (m_closed) {
         return;
     }
     m_overlaid = m_mode != TFormMode::Editing;
+    // The rows the frame left out are made as they are shown, where the hint covers them.
+    if (m_overlaid || !redrawn || redrawn->First > 0 || redrawn->Last < m_frameRows.Rows() - 1) {
+        CompleteFrame();
+    }
     if (!m_overlaid) {
-        m_platform.Present(m_frame.Data(), redrawn);
+        m_platform.Present(m_frame.Data(), redrawn, m_frameRows.Empty() ? nullptr : &m_frameRows);
         return;
     }
     m_composite = m_frame;
@@ -608,7 +649,7 @@ void TForm1::Present(std::optional<TRowBand> redrawn) {
     }
     m_helpCard.Draw(m_composite);
     m_errorBox.Draw(m_composite);
-    m_platform.Present(m_composite.Data(), std::nullopt);
+    m_platform.Present(m_composite.Data(), std::nullopt, nullptr);
 }
 
 } // namespace mapedit

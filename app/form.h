@@ -20,6 +20,7 @@
 #include "palette/win_paste.h"
 #include "platform/platform.h"
 #include "sprites/editor_sprites.h"
+#include "sprites/kept_view_layer.h"
 #include "sprites/sprite.h"
 
 #include <array>
@@ -89,6 +90,9 @@ public:
     TMapViewLayer* MapViewLayer = nullptr;
     // The selection, a dragged rectangle and the notice over the map view.
     TEditOverlay* EditOverlay = nullptr;
+    // Draws the frames, keeping the map view's objects, grid and markers between the ticks that
+    // draw them alike.
+    std::unique_ptr<TKeptViewLayer> KeptView;
 
     TMyBut* But1() const { return Buttons[0]; }
     TMyBut* But2() const { return Buttons[1]; }
@@ -182,9 +186,9 @@ public:
     // --- presenting ---
     // What the screen shows now: the last frame, with the menu panel and the error box over it
     // while they are open.
-    const TBackBuffer& Screen() const { return m_overlaid ? m_composite : m_frame; }
+    const TBackBuffer& Screen();
     // The frame being drawn while a tick runs; otherwise the last frame drawn whole.
-    const TBackBuffer& BackBuffer() const { return m_drawingFrame ? m_drawing : m_frame; }
+    const TBackBuffer& BackBuffer();
 
     // What the map view shows this tick.
     TMapView CurrentMapView() const;
@@ -193,7 +197,9 @@ private:
     void FormCreate();
     void FormClose();
     // The tick's steps from reading the input to the status overlay, drawn into `buffer`.
-    void DrawFrame(TBackBuffer& buffer);
+    void DrawFrame(TBackBuffer& buffer, TDeferredRows& deferred);
+    // Writes the rows the last frame left to be made when shown into its buffer.
+    void CompleteFrame();
     // The tick's update of the scene's own sprites, from the state the tick read.
     void AdvanceScene();
     // Event routing by mode.
@@ -246,6 +252,9 @@ private:
     IPlatform& m_platform;
     TBackBuffer m_frame;   // the last frame drawn whole: what the screen shows
     TBackBuffer m_drawing; // the next frame, while a tick draws it
+    // The map view's rows each of them left out, to be made as they are shown.
+    TDeferredRows m_frameRows;
+    TDeferredRows m_drawingRows;
     bool m_drawingFrame = false;
     TBackBuffer m_composite;
     bool m_overlaid = false;

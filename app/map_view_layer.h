@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace mapedit {
 
@@ -33,10 +34,15 @@ public:
     void SetMode(TMapViewMode mode, std::initializer_list<TSprite*> replaced);
 
     void Render(TBackBuffer& buffer) override;
+    // The normal view's pixels depend on the map's size, the scroll and the codes in the view.
+    bool AppendDrawKey(std::vector<std::uint64_t>& key) const override;
+    void RenderTwice(TBackBuffer& first, TBackBuffer& second) override;
 
     TOverviewPainter& Overview() { return m_overview; }
 
 private:
+    void Draw(TBackBuffer& buffer, const TMapView& view);
+
     TMapViewMode m_mode = TMapViewMode::Normal;
     std::optional<TMapView> m_view;
     std::uint16_t m_outsideColour;

@@ -256,11 +256,13 @@ BENCHMARK(BM_PresentConvertChanged)
 // presenter does once the window shows a frame. Arguments: whether the rows the tick says the
 // backdrop redrew are put in without comparing them first (1) or every row is compared with
 // the frame shown (0); whether the caches are emptied before each tick (1), as 50 ms of other
-// work between two ticks leaves them, or not (0).
+// work between two ticks leaves them, or not (0); whether the map view's objects, grid and
+// markers are kept between ticks (1) or drawn every tick (0).
 void BM_TickAndPresentIdleFullMap(benchmark::State& state) {
     const bool hinted = state.range(0) != 0;
     const bool cold = state.range(1) != 0;
     TEditorHarness editor;
+    editor.F().KeptView->Enabled = state.range(2) != 0;
     FillFullMap(editor.F());
     const TFrameConverter converter = XrgbConverter(false);
     const TViewport viewport{0, 0, ScreenWidth, ScreenHeight};
@@ -285,18 +287,25 @@ void BM_TickAndPresentIdleFullMap(benchmark::State& state) {
         editor.Platform.Now += 50;
         editor.F().DXTimerTimer(1);
         const std::optional<TRowBand> redrawn = editor.Platform.LastRedrawn;
-        converter.ConvertChanged(editor.F().Screen().Data(), shown.data(), known.data(),
+        // Unhinted, the presenter is handed the frame whole.
+        const std::uint16_t* frame =
+            hinted ? editor.Platform.LastPixels : editor.F().Screen().Data();
+        converter.ConvertChanged(frame, shown.data(), known.data(),
                                  hinted && redrawn ? *redrawn : TRowBand{0, -1}, ScreenWidth,
-                                 ScreenHeight, viewport, window.data(), ScreenWidth * 4, changed);
+                                 ScreenHeight, viewport, window.data(), ScreenWidth * 4, changed,
+                                 hinted ? editor.Platform.LastRows : nullptr);
         benchmark::DoNotOptimize(window.data());
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_TickAndPresentIdleFullMap)
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
+    ->ArgNames({"hinted", "cold", "kept"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 1})
+    ->Args({1, 1, 1})
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(Repetitions)
     ->ReportAggregatesOnly(true);

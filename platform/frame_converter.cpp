@@ -196,7 +196,8 @@ void TFrameConverter::ConvertChanged(const std::uint16_t* frame, std::uint16_t* 
 void TFrameConverter::ConvertChanged(const std::uint16_t* frame, std::uint16_t* previous,
                                      std::uint8_t* rowsKnown, TRowBand redrawn, int bufferWidth,
                                      int bufferHeight, const TViewport& viewport, void* target,
-                                     int pitch, std::vector<TRowBand>& changed) const {
+                                     int pitch, std::vector<TRowBand>& changed,
+                                     const TRowSource* redrawnRows) const {
     changed.clear();
     if (!Ready() || !CanConvert(viewport, bufferWidth, bufferHeight)) {
         return;
@@ -206,10 +207,10 @@ void TFrameConverter::ConvertChanged(const std::uint16_t* frame, std::uint16_t* 
     }
     if (m_bytesPerPixel == 4) {
         ConvertChangedAs(m_table32, frame, previous, rowsKnown, redrawn, bufferWidth, bufferHeight,
-                         viewport, target, pitch, changed);
+                         viewport, target, pitch, changed, redrawnRows);
     } else {
         ConvertChangedAs(m_table16, frame, previous, rowsKnown, redrawn, bufferWidth, bufferHeight,
-                         viewport, target, pitch, changed);
+                         viewport, target, pitch, changed, redrawnRows);
     }
 }
 
@@ -265,8 +266,11 @@ void TFrameConverter::ConvertChangedAs(const std::vector<TPixel>& table, const s
                                        std::uint16_t* previous, std::uint8_t* rowsKnown,
                                        TRowBand redrawn, int bufferWidth, int bufferHeight,
                                        const TViewport& viewport, void* target, int pitch,
-                                       std::vector<TRowBand>& changed) const {
+                                       std::vector<TRowBand>& changed,
+                                       const TRowSource* redrawnRows) const {
     const int scale = viewport.Width / bufferWidth;
+    // A row made by redrawnRows is made here, where the conversion reads it at once.
+    std::vector<std::uint16_t> made(redrawnRows ? static_cast<std::size_t>(bufferWidth) : 0);
     auto* firstRow = static_cast<std::uint8_t*>(target) +
                      static_cast<std::ptrdiff_t>(viewport.Top) * pitch +
                      static_cast<std::ptrdiff_t>(viewport.Left) * sizeof(TPixel);
@@ -291,7 +295,8 @@ void TFrameConverter::ConvertChangedAs(const std::vector<TPixel>& table, const s
         std::uint16_t* before = previous + rowOffset;
         std::uint8_t* rowStart = firstRow + static_cast<std::ptrdiff_t>(y) * scale * pitch;
         if (redrawn.Contains(y)) {
-            PutRow(table, source, rowStart, bufferWidth, scale, pitch);
+            const bool isMade = redrawnRows && redrawnRows->Row(y, made.data());
+            PutRow(table, isMade ? made.data() : source, rowStart, bufferWidth, scale, pitch);
             rowsKnown[y] = 0;
             AddChangedRow(changed, y);
             continue;
@@ -338,6 +343,19 @@ void TFrameConverter::ConvertChangedAs(const std::vector<TPixel>& table, const s
             AddChangedRow(changed, y);
         }
     }
+}
+
+const std::uint16_t* WholeFrame(const std::uint16_t* frame, int bufferWidth, int bufferHeight,
+                                TRowBand band, const TRowSource* rows,
+                                std::vector<std::uint16_t>& whole) {
+    if (!rows) {
+        return frame;
+    }
+    whole.assign(frame, frame + static_cast<std::ptrdiff_t>(bufferWidth) * bufferHeight);
+    for (int y = std::max(band.First, 0); y <= std::min(band.Last, bufferHeight - 1); ++y) {
+        rows->Row(y, whole.data() + static_cast<std::ptrdiff_t>(y) * bufferWidth);
+    }
+    return whole.data();
 }
 
 void MergeRowBands(std::vector<TRowBand>& bands, int minGap, int maxBands) {

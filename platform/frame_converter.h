@@ -56,11 +56,13 @@ public:
     // everywhere from the frame shown, are put in whole without comparing them first and are then
     // no longer known: neither reading previous nor writing it is worth it for them. A row that
     // is not known is put in whole and copied into previous, and is known again. Every row put in
-    // whole counts as changed.
+    // whole counts as changed. redrawnRows, when given, makes the rows of redrawn that frame does
+    // not hold.
     void ConvertChanged(const std::uint16_t* frame, std::uint16_t* previous,
                         std::uint8_t* rowsKnown, TRowBand redrawn, int bufferWidth,
                         int bufferHeight, const TViewport& viewport, void* target, int pitch,
-                        std::vector<TRowBand>& changed) const;
+                        std::vector<TRowBand>& changed,
+                        const TRowSource* redrawnRows = nullptr) const;
 
 private:
     template <typename TPixel>
@@ -70,7 +72,8 @@ private:
     void ConvertChangedAs(const std::vector<TPixel>& table, const std::uint16_t* frame,
                           std::uint16_t* previous, std::uint8_t* rowsKnown, TRowBand redrawn,
                           int bufferWidth, int bufferHeight, const TViewport& viewport,
-                          void* target, int pitch, std::vector<TRowBand>& changed) const;
+                          void* target, int pitch, std::vector<TRowBand>& changed,
+                          const TRowSource* redrawnRows) const;
     // Puts in one row of width pixels, each repeated to a square of the scale.
     template <typename TPixel>
     void PutRow(const std::vector<TPixel>& table, const std::uint16_t* source,
@@ -81,6 +84,12 @@ private:
     std::vector<std::uint32_t> m_table32;
     std::vector<std::uint16_t> m_table16;
 };
+
+// The whole frame: frame itself, or, when rows leaves some of the rows of band out of it, a copy
+// of it in whole with those rows made.
+const std::uint16_t* WholeFrame(const std::uint16_t* frame, int bufferWidth, int bufferHeight,
+                                TRowBand band, const TRowSource* rows,
+                                std::vector<std::uint16_t>& whole);
 
 // Joins the bands (top to bottom, apart) that lie fewer than minGap rows apart, then the
 // closest ones until at most maxBands are left: each band becomes a request to the display

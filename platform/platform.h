@@ -80,8 +80,10 @@ public:
     // Shows the 1024 x 768 RGB565 frame, in step with the vertical blank. The rows of redrawn,
     // when given, are known to differ almost everywhere from the frame shown before (the
     // backdrop moved under them), so looking for what changed there is not worth it: a hint
-    // only, the frame shows the same either way.
-    virtual void Present(const std::uint16_t* pixels, std::optional<TRowBand> redrawn) = 0;
+    // only, the frame shows the same either way. redrawnRows, when given, makes the rows of
+    // redrawn that the buffer does not hold; it is used before Present returns.
+    virtual void Present(const std::uint16_t* pixels, std::optional<TRowBand> redrawn,
+                         const TRowSource* redrawnRows) = 0;
     // One step of the system pointer's display counter: show raises it, hide lowers it; the
     // pointer is visible while the counter is 0 or more. Returns the new counter.
     virtual int ShowCursor(bool show) = 0;

@@ -721,8 +721,11 @@ bool TSdlPlatform::SurfaceReady() {
     return !m_minimized;
 }
 
-void TSdlPlatform::Present(const std::uint16_t* pixels, std::optional<TRowBand> redrawn) {
+void TSdlPlatform::Present(const std::uint16_t* pixels, std::optional<TRowBand> redrawn,
+                           const TRowSource* redrawnRows) {
     if (m_renderer) {
+        pixels = WholeFrame(pixels, ScreenWidth, ScreenHeight, redrawn.value_or(TRowBand{0, -1}),
+                            redrawnRows, m_wholeFrame);
         SDL_UpdateTexture(m_texture, nullptr, pixels,
                           ScreenWidth * static_cast<int>(sizeof(std::uint16_t)));
         SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
@@ -733,7 +736,7 @@ void TSdlPlatform::Present(const std::uint16_t* pixels, std::optional<TRowBand> 
         SDL_RenderPresent(m_renderer);
     } else {
         SendToDisplay(m_presenter.Draw(pixels, ScreenWidth, ScreenHeight,
-                                       SDL_GetWindowSurface(m_window), redrawn));
+                                       SDL_GetWindowSurface(m_window), redrawn, redrawnRows));
     }
     if (m_firstPresent) {
         m_firstPresent = false;

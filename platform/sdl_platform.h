@@ -37,7 +37,8 @@ public:
     bool SurfaceReady() override;
     TInputStates PollInputStates() override;
     void ForgetKeyTaps() override { m_tapped.Clear(); }
-    void Present(const std::uint16_t* pixels, std::optional<TRowBand> redrawn) override;
+    void Present(const std::uint16_t* pixels, std::optional<TRowBand> redrawn,
+                 const TRowSource* redrawnRows) override;
     // Shows the window black, as a frame of black would: the first touch of the window's
     // memory by the editor and by the display server, slow on some systems, is then over
     // before the first frame. Called while the pictures are decoded.
@@ -78,8 +79,9 @@ private:
     bool m_controllersReady = false; // the game controller subsystem is up
     void SendToDisplay(bool whole);
     TViewport m_windowViewport;
-    TViewport m_outputViewport;    // where the renderer shows the frame, with a GPU
-    TSurfacePresenter m_presenter; // shows it on the window's surface, without one
+    TViewport m_outputViewport;              // where the renderer shows the frame, with a GPU
+    std::vector<std::uint16_t> m_wholeFrame; // a frame made whole for the renderer's texture
+    TSurfacePresenter m_presenter;           // shows it on the window's surface, without one
 };
 
 } // namespace mapedit

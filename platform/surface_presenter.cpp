@@ -78,7 +78,8 @@ void TSurfacePresenter::Prepare(SDL_Surface* surface, int bufferWidth, int buffe
 }
 
 bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bufferHeight,
-                             SDL_Surface* surface, std::optional<TRowBand> redrawn) {
+                             SDL_Surface* surface, std::optional<TRowBand> redrawn,
+                             const TRowSource* redrawnRows) {
     m_changed.clear();
     if (!surface) {
         return false;
@@ -99,7 +100,8 @@ bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bu
         if (m_showsShown && m_shownWidth == bufferWidth && m_shown.size() == size) {
             m_converter.ConvertChanged(frame, m_shown.data(), m_shownRowKnown.data(),
                                        redrawn.value_or(TRowBand{0, -1}), bufferWidth, bufferHeight,
-                                       m_viewport, surface->pixels, surface->pitch, m_changedRows);
+                                       m_viewport, surface->pixels, surface->pitch, m_changedRows,
+                                       redrawn ? redrawnRows : nullptr);
             MergeRowBands(m_changedRows, MinBandGap, MaxBands);
             const int scale = m_viewport.Width / bufferWidth;
             for (const TRowBand& band : m_changedRows) {
@@ -107,6 +109,8 @@ bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bu
                                      m_viewport.Width, (band.Last - band.First + 1) * scale});
             }
         } else {
+            frame = WholeFrame(frame, bufferWidth, bufferHeight, redrawn.value_or(TRowBand{0, -1}),
+                               redrawnRows, m_whole);
             m_converter.Convert(frame, bufferWidth, bufferHeight, m_viewport, surface->pixels,
                                 surface->pitch);
             // The copy of the frame shown is kept from the second frame on: the first one
@@ -130,6 +134,8 @@ bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bu
     if (SDL_MUSTLOCK(surface)) {
         SDL_UnlockSurface(surface);
     }
+    frame = WholeFrame(frame, bufferWidth, bufferHeight, redrawn.value_or(TRowBand{0, -1}),
+                       redrawnRows, m_whole);
     if (DrawBySdl(frame, bufferWidth, bufferHeight, surface)) {
         m_changed.push_back(whole ? all : viewport);
     } else if (whole) {

@@ -37,8 +37,10 @@ public:
     // viewport was; Changed() then tells which parts of it.
     // The rows of redrawn, when given, differ almost everywhere from the frame shown (the caller
     // knows: the backdrop moved under them); they are put in whole without being compared first.
+    // redrawnRows, when given, makes the rows of redrawn that frame does not hold.
     bool Draw(const std::uint16_t* frame, int bufferWidth, int bufferHeight, SDL_Surface* surface,
-              std::optional<TRowBand> redrawn = std::nullopt);
+              std::optional<TRowBand> redrawn = std::nullopt,
+              const TRowSource* redrawnRows = nullptr);
     // Draw with an all-black frame.
     bool DrawBlack(int bufferWidth, int bufferHeight, SDL_Surface* surface);
     // The next Draw redraws the whole surface, the bars included.
@@ -73,6 +75,7 @@ private:
     // The frame the surface shows, when it was put in by the converter (the buffer behind the
     // caller's pointer is drawn on for the next frame, so this is a copy).
     std::vector<std::uint16_t> m_shown;
+    std::vector<std::uint16_t> m_whole; // a frame made whole, for a drawing that reads every row
     // Per row of m_shown, whether it holds the row shown (0 after the row was put in unread).
     std::vector<std::uint8_t> m_shownRowKnown;
     int m_shownWidth = 0;

@@ -1,6 +1,7 @@
 #include "sprites/sprite.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -23,6 +24,18 @@ constexpr int ShortSpan = 2;
 
 bool OverlapsSurface(const TRect& r) {
     return r.Left < ScreenWidth && r.Right > 0 && r.Top < ScreenHeight && r.Bottom > 0;
+}
+
+std::uint64_t KeyOf(double value) {
+    return std::bit_cast<std::uint64_t>(value);
+}
+
+std::uint64_t KeyOf(const void* pointer) {
+    return reinterpret_cast<std::uintptr_t>(pointer);
+}
+
+std::uint64_t KeyOf(int value) {
+    return static_cast<std::uint32_t>(value);
 }
 
 } // namespace
@@ -61,6 +74,19 @@ bool TSprite::RenderOverBlack(TBackBuffer&) {
     return false;
 }
 
+bool TSprite::AppendDrawKey(std::vector<std::uint64_t>&) const {
+    return false;
+}
+
+void TSprite::RenderTwice(TBackBuffer& first, TBackBuffer& second) {
+    Render(first);
+    Render(second);
+}
+
+TRect TSprite::PaintBounds() const {
+    return GetBounds();
+}
+
 TRect TSprite::GetBounds() const {
     const int left = Trunc(X);
     const int top = Trunc(Y);
@@ -74,15 +100,38 @@ TRect TImageSprite::GetBounds() const {
     return TSprite::GetBounds();
 }
 
-void TImageSprite::Render(TBackBuffer& buffer) {
+TRect TImageSprite::PictureBounds() const {
     if (!Image) {
-        return;
+        return {};
     }
     const TRect bounds = GetBounds();
     // A picture smaller than its sprite is centred in it; C++ division truncates toward zero.
     const int left = bounds.Left + (Width - Image->Width()) / 2;
     const int top = bounds.Top + (Height - Image->Height()) / 2;
-    Image->Draw(buffer, left, top, 0);
+    return {left, top, left + Image->Width(), top + Image->Height()};
+}
+
+TRect TImageSprite::PaintBounds() const {
+    const TRect bounds = GetBounds();
+    if (!Image) {
+        return bounds;
+    }
+    const TRect picture = PictureBounds();
+    return {std::min(bounds.Left, picture.Left), std::min(bounds.Top, picture.Top),
+            std::max(bounds.Right, picture.Right), std::max(bounds.Bottom, picture.Bottom)};
+}
+
+void TImageSprite::Render(TBackBuffer& buffer) {
+    if (!Image) {
+        return;
+    }
+    const TRect picture = PictureBounds();
+    Image->Draw(buffer, picture.Left, picture.Top, 0);
+}
+
+bool TImageSprite::AppendDrawKey(std::vector<std::uint64_t>& key) const {
+    key.insert(key.end(), {KeyOf(Image), KeyOf(X), KeyOf(Y), KeyOf(Width), KeyOf(Height)});
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -167,6 +216,53 @@ bool TBackgroundSprite::RenderOverBlack(TBackBuffer& buffer) {
     return true;
 }
 
+bool TBackgroundSprite::AppendDrawKey(std::vector<std::uint64_t>& key) const {
+    key.insert(key.end(), {KeyOf(Image), KeyOf(X), KeyOf(Y), std::uint64_t{Tile}, KeyOf(m_columns),
+                           KeyOf(m_rows)});
+    for (const int chip : m_chips) {
+        key.push_back(KeyOf(chip));
+    }
+    return true;
+}
+
+const std::uint16_t* TBackgroundSprite::TiledRow(int y) {
+    assert(Image && Tile && TilesOnePicture() && "a tiled row of a sprite that tiles no picture");
+    PrepareStrip();
+    const long long originX = static_cast<long long>(std::trunc(X));
+    const long long originY = static_cast<long long>(std::trunc(Y));
+    const int w = Image->Width();
+    const int h = Image->Height();
+    // As DrawTiledPicture: strip column s shows picture column s mod w.
+    const int offset = static_cast<int>(((-originX) % w + w) % w);
+    const int row = static_cast<int>(((y - originY) % h + h) % h);
+    return m_strip->data() + static_cast<std::size_t>(row) * m_stripWidth + offset;
+}
+
+bool TBackgroundSprite::CoversOpaque(const TRect& rect) const {
+    if (!Image || Tile || !TilesOnePicture()) {
+        return false;
+    }
+    const TRect bounds = GetBounds();
+    if (bounds.Left > rect.Left || bounds.Top > rect.Top || bounds.Right < rect.Right ||
+        bounds.Bottom < rect.Bottom) {
+        return false;
+    }
+    if (m_opaqueChecked != Image) {
+        m_opaqueChecked = Image;
+        m_opaque = true;
+        const std::uint16_t key = ToRgb565(Image->TransparentColor());
+        for (int y = 0; Image->Transparent() && m_opaque && y < Image->Height(); ++y) {
+            for (int x = 0; x < Image->Width(); ++x) {
+                if (Image->Pixel(x, y) == key) {
+                    m_opaque = false;
+                    break;
+                }
+            }
+        }
+    }
+    return m_opaque;
+}
+
 void TBackgroundSprite::PrepareStrip() {
     if (m_stripPicture == Image) {
         return;
@@ -176,11 +272,13 @@ void TBackgroundSprite::PrepareStrip() {
     m_stripPicture = Image;
     m_clippedOffset = -1;
     m_stripWidth = ScreenWidth + w;
-    m_strip.assign(static_cast<std::size_t>(m_stripWidth) * h, 0);
+    // A new strip, not the old one refilled: frames not yet shown may still read the old one.
+    m_strip =
+        std::make_shared<std::vector<std::uint16_t>>(static_cast<std::size_t>(m_stripWidth) * h);
     m_stripSpans.assign(static_cast<std::size_t>(h), {});
     const std::uint16_t key = ToRgb565(Image->TransparentColor());
     for (int row = 0; row < h; ++row) {
-        std::uint16_t* strip = m_strip.data() + static_cast<std::size_t>(row) * m_stripWidth;
+        std::uint16_t* strip = m_strip->data() + static_cast<std::size_t>(row) * m_stripWidth;
         int runStart = -1;
         for (int x = 0; x <= m_stripWidth; ++x) {
             const bool drawn =
@@ -226,7 +324,7 @@ void TBackgroundSprite::DrawTiledPicture(TBackBuffer& buffer, long long originX,
     }
     for (int y = 0; y < ScreenHeight; ++y) {
         const int row = static_cast<int>(((y - originY) % h + h) % h);
-        const std::uint16_t* strip = m_strip.data() + static_cast<std::size_t>(row) * m_stripWidth;
+        const std::uint16_t* strip = m_strip->data() + static_cast<std::size_t>(row) * m_stripWidth;
         std::uint16_t* target = buffer.Row(y);
         if (whole) {
             std::memcpy(target, strip + offset, ScreenWidth * sizeof(std::uint16_t));
@@ -399,6 +497,11 @@ template <typename TDraw> void TSpriteEngine::ForEachToDraw(TDraw&& draw) {
         }
         ++it;
     }
+}
+
+void TSpriteEngine::CollectToDraw(std::vector<TSprite*>& out) {
+    out.clear();
+    ForEachToDraw([&](TSprite* sprite) { out.push_back(sprite); });
 }
 
 void TSpriteEngine::RenderAll(TBackBuffer& buffer) {

@@ -41,9 +41,17 @@ public:
     virtual void Advance(int moveCount);
     virtual void Render(TBackBuffer& buffer);
     virtual TRect GetBounds() const;
+    // Where Render may draw: the bounds unless a class knows better.
+    virtual TRect PaintBounds() const;
     // Draws what Render would draw over a surface filled with black, if that paints every pixel
     // of the surface, and returns true; otherwise draws nothing and returns false.
     virtual bool RenderOverBlack(TBackBuffer& buffer);
+    // Appends to `key` everything Render's pixels depend on, so that equal keys draw equal
+    // pixels, and returns true; returns false when the sprite cannot tell (the default). A class
+    // that draws from more than its base class reads must append that too, or return false.
+    virtual bool AppendDrawKey(std::vector<std::uint64_t>& key) const;
+    // Draws what one Render would draw into each of two buffers.
+    virtual void RenderTwice(TBackBuffer& first, TBackBuffer& second);
 
 protected:
     TSpriteEngine* Engine() const { return m_engine; }
@@ -69,6 +77,12 @@ public:
 
     void Render(TBackBuffer& buffer) override;
     TRect GetBounds() const override;
+    bool AppendDrawKey(std::vector<std::uint64_t>& key) const override;
+    // The bounds and, a picture larger than the sprite, the picture.
+    TRect PaintBounds() const override;
+    // The rectangle the picture covers, centred in the sprite: larger than the bounds when the
+    // picture is larger than the sprite.
+    TRect PictureBounds() const;
 };
 
 // A sprite that draws a chip map of picture frames, once or tiled over the whole surface.
@@ -89,9 +103,19 @@ public:
     TRect GetBounds() const override;
     // A single picture tiled over the surface is drawn whole, black where it is transparent.
     bool RenderOverBlack(TBackBuffer& buffer) override;
+    bool AppendDrawKey(std::vector<std::uint64_t>& key) const override;
+
+    bool TilesOnePicture() const;
+    // Screen row y of a single picture tiled over the surface, ScreenWidth pixels, black where the
+    // picture is transparent: what RenderOverBlack writes there. Only while TilesOnePicture and
+    // Tile hold; valid until the picture changes.
+    const std::uint16_t* TiledRow(int y);
+    // Keeps the rows TiledRow returns valid for as long as it is held, the picture changed or not.
+    std::shared_ptr<const std::vector<std::uint16_t>> KeepTiledRows() const { return m_strip; }
+    // Whether the sprite, drawn once and not tiled, paints every pixel of `rect` itself.
+    bool CoversOpaque(const TRect& rect) const;
 
 private:
-    bool TilesOnePicture() const;
     void PrepareStrip();
     void CutSpans(int offset);
     void DrawMapAt(TBackBuffer& buffer, int left, int top) const;
@@ -110,12 +134,16 @@ private:
     };
     const TPicture* m_stripPicture = nullptr;
     int m_stripWidth = 0;
-    std::vector<std::uint16_t> m_strip; // Height rows of m_stripWidth pixels, black if undrawn
+    // Height rows of m_stripWidth pixels, black if undrawn.
+    std::shared_ptr<std::vector<std::uint16_t>> m_strip;
     std::vector<std::vector<TStripSpan>> m_stripSpans; // the drawn runs of each row
     // The runs of each row cut to the screen for the strip offset they were cut for (a picture
     // that stays in place is cut once), in screen columns.
     int m_clippedOffset = -1;
     std::vector<std::vector<TStripSpan>> m_clippedSpans;
+    // Whether the picture last looked at by CoversOpaque has no transparent pixel.
+    mutable const TPicture* m_opaqueChecked = nullptr;
+    mutable bool m_opaque = false;
 };
 
 // Knows where the sprites of one Z are, so that drawing looks only at those on the screen
@@ -174,6 +202,8 @@ public:
     // The frame of filling the surface with black and then RenderAll, without the fill when the
     // first sprite drawn can paint every pixel itself (RenderOverBlack).
     void RenderAllOverBlack(TBackBuffer& buffer);
+    // The sprites RenderAll would draw now, in its order.
+    void CollectToDraw(std::vector<TSprite*>& out);
 
     bool SurfaceReady = true;
     std::size_t Count() const { return m_creationOrder.size(); }

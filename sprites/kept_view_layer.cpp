@@ -1,0 +1,164 @@
+#include "sprites/kept_view_layer.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace mapedit {
+
+// ---------------------------------------------------------------------------------------------
+// TDeferredRows
+
+bool TDeferredRows::Row(int y, std::uint16_t* out) const {
+    if (!m_kept || y < 0 || y >= Rows() || !m_under[static_cast<std::size_t>(y)]) {
+        return false;
+    }
+    m_kept->ComposeRow(y, m_under[static_cast<std::size_t>(y)], out);
+    return true;
+}
+
+void TDeferredRows::WriteInto(TBackBuffer& buffer) {
+    for (int y = 0; y < Rows(); ++y) {
+        Row(y, buffer.Row(y));
+    }
+    Clear();
+}
+
+void TDeferredRows::Clear() {
+    m_kept.reset();
+    m_backdropRows.reset();
+    m_under.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TKeptViewLayer
+
+TKeptViewLayer::TKeptViewLayer(const TScene& scene)
+    : m_scene(scene), m_drawnOver(static_cast<std::size_t>(std::max(scene.KeptRows, 0))) {}
+
+bool TKeptViewLayer::Classify() {
+    m_keptSprites.clear();
+    m_drawnSprites.clear();
+    m_key.clear();
+    TBackgroundSprite* backdrop = m_scene.Backdrop;
+    TBackgroundSprite* cover = m_scene.Cover;
+    if (m_toDraw.empty() || m_toDraw.front() != backdrop || !backdrop->Image || !backdrop->Tile ||
+        !backdrop->TilesOnePicture() || !cover || !cover->Visible ||
+        !cover->CoversOpaque({0, m_scene.KeptRows, ScreenWidth, ScreenHeight})) {
+        return false;
+    }
+    for (std::size_t i = 1; i < m_toDraw.size(); ++i) {
+        TSprite* sprite = m_toDraw[i];
+        const TRect paint = sprite->PaintBounds();
+        const bool inKeptRows = paint.Top < m_scene.KeptRows;
+        const bool belowKeptRows = paint.Bottom > m_scene.KeptRows;
+        if (sprite->Z() >= m_scene.TopZ) {
+            m_drawnSprites.push_back(sprite);
+        } else if (inKeptRows) {
+            // Below the cover its pixels are hidden; above the cover's Z they would not be.
+            if (belowKeptRows && sprite->Z() >= cover->Z()) {
+                return false;
+            }
+            m_key.push_back(reinterpret_cast<std::uintptr_t>(sprite));
+            if (!sprite->AppendDrawKey(m_key)) {
+                return false;
+            }
+            m_keptSprites.push_back(sprite);
+        } else if (sprite->Z() >= cover->Z()) {
+            m_drawnSprites.push_back(sprite);
+        }
+        // Anything else lies wholly under the cover.
+    }
+    return true;
+}
+
+void TKeptViewLayer::Learn() {
+    // A frame not yet shown may read the kept pixels: learn into a set no frame reads.
+    if (m_pixels && m_pixels.use_count() > 1) {
+        if (m_spare && m_spare.use_count() == 1) {
+            std::swap(m_pixels, m_spare);
+        } else {
+            m_spare = std::exchange(m_pixels, nullptr);
+        }
+    }
+    if (!m_pixels) {
+        m_pixels = std::make_shared<TKeptPixels>(m_scene.KeptRows);
+    }
+    const TRect rows{0, 0, ScreenWidth, m_scene.KeptRows};
+    m_overBlack.FillRect(rows, 0);
+    m_overWhite.FillRect(rows, 0xFFFF);
+    for (TSprite* sprite : m_keptSprites) {
+        sprite->RenderTwice(m_overBlack, m_overWhite);
+    }
+    m_pixels->Learn(m_overBlack, m_overWhite);
+    m_keptKey = m_key;
+    ++m_learnt;
+}
+
+void TKeptViewLayer::Render(TSpriteEngine& engine, TBackBuffer& buffer, TDeferredRows* deferred) {
+    m_lastComposed = false;
+    if (deferred) {
+        deferred->Clear();
+    }
+    if (!Enabled || !engine.SurfaceReady) {
+        m_lastKey.clear();
+        engine.RenderAllOverBlack(buffer);
+        return;
+    }
+    engine.CollectToDraw(m_toDraw);
+    const bool keepable = Classify();
+    if (keepable && !(m_pixels && m_key == m_keptKey) && m_key == m_lastKey) {
+        Learn();
+    }
+    std::swap(m_lastKey, m_key);
+    if (!keepable) {
+        m_lastKey.clear();
+    }
+    if (!keepable || !m_pixels || m_lastKey != m_keptKey) {
+        engine.RenderAllOverBlack(buffer);
+        return;
+    }
+    m_lastComposed = true;
+    Compose(buffer, deferred);
+    for (TSprite* sprite : m_drawnSprites) {
+        sprite->Render(buffer);
+    }
+}
+
+void TKeptViewLayer::Compose(TBackBuffer& buffer, TDeferredRows* deferred) {
+    const int rows = m_scene.KeptRows;
+    // The rows a sprite on top draws over are made in the buffer, for it to draw on.
+    std::fill(m_drawnOver.begin(), m_drawnOver.end(), std::uint8_t{0});
+    for (const TSprite* sprite : m_drawnSprites) {
+        const TRect paint = sprite->PaintBounds();
+        if (paint.Left >= paint.Right || paint.Right <= 0 || paint.Left >= ScreenWidth) {
+            continue;
+        }
+        for (int y = std::max(paint.Top, 0); y < std::min(paint.Bottom, rows); ++y) {
+            m_drawnOver[static_cast<std::size_t>(y)] = 1;
+        }
+    }
+    TBackgroundSprite& backdrop = *m_scene.Backdrop;
+    if (deferred) {
+        deferred->m_under.assign(static_cast<std::size_t>(rows), nullptr);
+    }
+    bool anyDeferred = false;
+    for (int y = 0; y < rows; ++y) {
+        const std::uint16_t* under = backdrop.TiledRow(y);
+        if (deferred && m_drawnOver[static_cast<std::size_t>(y)] == 0) {
+            deferred->m_under[static_cast<std::size_t>(y)] = under;
+            anyDeferred = true;
+        } else {
+            m_pixels->ComposeRow(y, under, buffer.Row(y));
+        }
+    }
+    if (deferred) {
+        if (anyDeferred) {
+            deferred->m_kept = m_pixels;
+            deferred->m_backdropRows = backdrop.KeepTiledRows();
+        } else {
+            deferred->Clear();
+        }
+    }
+}
+
+} // namespace mapedit

@@ -1,0 +1,90 @@
+#pragma once
+#include "draw/back_buffer.h"
+#include "draw/kept_pixels.h"
+#include "platform/row_band.h"
+#include "sprites/sprite.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace mapedit {
+
+// The top rows of one frame that were left out of its buffer: each is made, when it is shown,
+// from the kept pixels over the backdrop's row as they stood in that frame.
+class TDeferredRows final : public TRowSource {
+public:
+    bool Row(int y, std::uint16_t* out) const override;
+    bool Empty() const { return m_kept == nullptr; }
+    // The rows that may be left out: 0 to this - 1.
+    int Rows() const { return static_cast<int>(m_under.size()); }
+    // Writes the rows left out into buffer, the frame's buffer, which then holds them all.
+    void WriteInto(TBackBuffer& buffer);
+    void Clear();
+
+private:
+    friend class TKeptViewLayer;
+    std::shared_ptr<const TKeptPixels> m_kept;
+    std::shared_ptr<const std::vector<std::uint16_t>> m_backdropRows;
+    std::vector<const std::uint16_t*> m_under; // the backdrop's row; nullptr: in the buffer
+};
+
+// Draws a frame as TSpriteEngine::RenderAllOverBlack does, but keeps what the sprites between a
+// drifting tiled backdrop and the sprites on top draw over the top rows of the screen (in the
+// editor: the ruler grid, the map's objects and the markers over the map view). While those
+// sprites would draw the same pixels again, a frame's top rows are made in one pass from the
+// backdrop's row and the kept pixels, and only the sprites on top and those of the rows below
+// are drawn. The frame is the same pixel for pixel either way.
+//
+// The kept pixels are learnt once the sprites under the top ones have drawn the same for two
+// frames in a row, so a view that scrolls every frame costs no more than before. Whatever the
+// scene holds that this cannot vouch for (a sprite that cannot say what it draws, a cover that
+// is not opaque, a backdrop that is not one tiled picture) draws the frame the plain way.
+class TKeptViewLayer {
+public:
+    struct TScene {
+        TBackgroundSprite* Backdrop = nullptr; // the lowest sprite, one picture tiled everywhere
+        TBackgroundSprite* Cover = nullptr;    // paints every pixel below the kept rows
+        int KeptRows = 0;
+        int TopZ = 0; // sprites of this Z and above are drawn over every frame
+    };
+
+    explicit TKeptViewLayer(const TScene& scene);
+
+    // Draws the frame into buffer. With deferred, the top rows that no sprite on top draws over
+    // are left out of buffer and made by deferred when shown.
+    void Render(TSpriteEngine& engine, TBackBuffer& buffer, TDeferredRows* deferred = nullptr);
+
+    // Off, every frame is drawn the plain way (for comparing the two).
+    bool Enabled = true;
+    // Whether the last frame's top rows were made from the kept pixels.
+    bool LastComposed() const { return m_lastComposed; }
+    // How many times the kept pixels were learnt.
+    std::size_t Learnt() const { return m_learnt; }
+
+private:
+    // Sorts the sprites to draw into those whose pixels are kept and those drawn every frame,
+    // and makes the key of the kept ones; false when this frame must be drawn the plain way.
+    bool Classify();
+    void Learn();
+    void Compose(TBackBuffer& buffer, TDeferredRows* deferred);
+
+    TScene m_scene;
+    std::vector<TSprite*> m_toDraw;
+    std::vector<TSprite*> m_keptSprites;
+    std::vector<TSprite*> m_drawnSprites;
+    std::vector<std::uint64_t> m_key;
+    std::vector<std::uint64_t> m_lastKey; // the kept sprites' key in the frame before
+    std::vector<std::uint64_t> m_keptKey; // the key the kept pixels were learnt with
+    bool m_lastComposed = false;
+    std::size_t m_learnt = 0;
+    // The kept pixels, and a second set to learn into while a frame not yet shown reads these.
+    std::shared_ptr<TKeptPixels> m_pixels;
+    std::shared_ptr<TKeptPixels> m_spare;
+    std::vector<std::uint8_t> m_drawnOver; // the top rows a sprite on top may draw over
+    // Where the kept sprites are drawn over two backgrounds to learn which pixels they draw.
+    TBackBuffer m_overBlack;
+    TBackBuffer m_overWhite;
+};
+
+} // namespace mapedit
