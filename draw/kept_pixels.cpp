@@ -10,64 +10,97 @@
 
 namespace mapedit {
 
+namespace {
+
+// The bytes of a piece that tell it from another: its pixels and its mask.
+constexpr std::size_t PieceKeyBytes =
+    TKeptPixels::SegmentPixels * (sizeof(std::uint16_t) + sizeof(std::uint8_t));
+
+} // namespace
+
+static_assert(ScreenWidth % TKeptPixels::SegmentPixels == 0, "rows are whole pieces");
+
 TKeptPixels::TKeptPixels(int rows)
     : m_rows(std::clamp(rows, 0, ScreenHeight)),
-      m_pixels(static_cast<std::size_t>(m_rows) * ScreenWidth),
-      m_mask(static_cast<std::size_t>(m_rows) * ScreenWidth),
-      m_kinds(static_cast<std::size_t>(m_rows), TRowKind::Under) {}
+      m_rowSegments(static_cast<std::size_t>(m_rows) * SegmentsPerRow) {
+    // Never more pieces than this, and the index looks into them: they must not move.
+    m_segments.reserve(m_rowSegments.size() + 1);
+}
 
 void TKeptPixels::Learn(const TBackBuffer& overBlack, const TBackBuffer& overWhite) {
+    static_assert(offsetof(TSegment, Mask) == SegmentPixels * sizeof(std::uint16_t),
+                  "a piece's pixels and mask lie together");
+    m_segments.clear();
+    m_index.clear();
     for (int y = 0; y < m_rows; ++y) {
         const std::uint16_t* black = overBlack.Row(y);
         const std::uint16_t* white = overWhite.Row(y);
-        std::uint16_t* pixels = m_pixels.data() + static_cast<std::size_t>(y) * ScreenWidth;
-        std::uint8_t* mask = m_mask.data() + static_cast<std::size_t>(y) * ScreenWidth;
-        int drawn = 0;
-        for (int x = 0; x < ScreenWidth; ++x) {
-            const bool kept = black[x] == white[x];
-            pixels[x] = kept ? black[x] : 0;
-            mask[x] = kept ? 0xFF : 0;
-            drawn += kept ? 1 : 0;
+        for (int s = 0; s < SegmentsPerRow; ++s) {
+            TSegment piece{};
+            int drawn = 0;
+            for (int i = 0; i < SegmentPixels; ++i) {
+                const int x = s * SegmentPixels + i;
+                const bool kept = black[x] == white[x];
+                piece.Pixels[i] = kept ? black[x] : 0;
+                piece.Mask[i] = kept ? 0xFF : 0;
+                drawn += kept ? 1 : 0;
+            }
+            piece.Kind = drawn == 0               ? TKind::Under
+                         : drawn == SegmentPixels ? TKind::Kept
+                                                  : TKind::Mixed;
+            const std::string_view key(reinterpret_cast<const char*>(&piece), PieceKeyBytes);
+            std::uint16_t index = 0;
+            if (const auto found = m_index.find(key); found != m_index.end()) {
+                index = found->second;
+            } else {
+                index = static_cast<std::uint16_t>(m_segments.size());
+                m_segments.push_back(piece);
+                m_index.emplace(
+                    std::string_view(reinterpret_cast<const char*>(&m_segments.back()),
+                                     PieceKeyBytes),
+                    index);
+            }
+            m_rowSegments[static_cast<std::size_t>(y) * SegmentsPerRow + s] = index;
         }
-        m_kinds[static_cast<std::size_t>(y)] = drawn == 0             ? TRowKind::Under
-                                               : drawn == ScreenWidth ? TRowKind::Kept
-                                                                      : TRowKind::Mixed;
     }
+    m_index.clear();
 }
 
 void TKeptPixels::ComposeRow(int y, const std::uint16_t* under, std::uint16_t* out) const {
-    const std::size_t start = static_cast<std::size_t>(y) * ScreenWidth;
-    const std::uint16_t* kept = m_pixels.data() + start;
-    switch (m_kinds[static_cast<std::size_t>(y)]) {
-    case TRowKind::Under:
-        std::memcpy(out, under, ScreenWidth * sizeof(std::uint16_t));
-        return;
-    case TRowKind::Kept:
-        std::memcpy(out, kept, ScreenWidth * sizeof(std::uint16_t));
-        return;
-    case TRowKind::Mixed:
-        break;
-    }
-    const std::uint8_t* mask = m_mask.data() + start;
-    int x = 0;
+    const std::uint16_t* pieces = m_rowSegments.data() + static_cast<std::size_t>(y) * SegmentsPerRow;
+    for (int s = 0; s < SegmentsPerRow; ++s, under += SegmentPixels, out += SegmentPixels) {
+        const TSegment& piece = m_segments[pieces[s]];
+        switch (piece.Kind) {
+        case TKind::Under:
+            std::memcpy(out, under, sizeof(piece.Pixels));
+            continue;
+        case TKind::Kept:
+            std::memcpy(out, piece.Pixels, sizeof(piece.Pixels));
+            continue;
+        case TKind::Mixed:
+            break;
+        }
 #ifdef MAPEDIT_KEPT_SSE2
-    // Sixteen pixels a step: the mask's bytes doubled into 16-bit lanes select the kept pixel
-    // (0 where not drawn) or the one underneath.
-    for (; x + 16 <= ScreenWidth; x += 16) {
-        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + x));
-        const __m128i mLow = _mm_unpacklo_epi8(m, m);
-        const __m128i mHigh = _mm_unpackhi_epi8(m, m);
-        const auto* k = reinterpret_cast<const __m128i*>(kept + x);
-        const auto* u = reinterpret_cast<const __m128i*>(under + x);
-        auto* o = reinterpret_cast<__m128i*>(out + x);
-        _mm_storeu_si128(
-            o, _mm_or_si128(_mm_loadu_si128(k), _mm_andnot_si128(mLow, _mm_loadu_si128(u))));
-        _mm_storeu_si128(o + 1, _mm_or_si128(_mm_loadu_si128(k + 1),
-                                             _mm_andnot_si128(mHigh, _mm_loadu_si128(u + 1))));
-    }
+        // Sixteen pixels a step: the mask's bytes doubled into 16-bit lanes select the kept
+        // pixel (0 where not drawn) or the one underneath.
+        for (int x = 0; x < SegmentPixels; x += 16) {
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece.Mask + x));
+            const __m128i mLow = _mm_unpacklo_epi8(m, m);
+            const __m128i mHigh = _mm_unpackhi_epi8(m, m);
+            const auto* k = reinterpret_cast<const __m128i*>(piece.Pixels + x);
+            const auto* u = reinterpret_cast<const __m128i*>(under + x);
+            auto* o = reinterpret_cast<__m128i*>(out + x);
+            _mm_storeu_si128(o, _mm_or_si128(_mm_loadu_si128(k),
+                                             _mm_andnot_si128(mLow, _mm_loadu_si128(u))));
+            _mm_storeu_si128(o + 1,
+                             _mm_or_si128(_mm_loadu_si128(k + 1),
+                                          _mm_andnot_si128(mHigh, _mm_loadu_si128(u + 1))));
+        }
+#else
+        for (int x = 0; x < SegmentPixels; ++x) {
+            out[x] = piece.Mask[x] != 0 ? piece.Pixels[x] : under[x];
+        }
 #endif
-    for (; x < ScreenWidth; ++x) {
-        out[x] = mask[x] != 0 ? kept[x] : under[x];
     }
 }
 

@@ -2,6 +2,8 @@
 #include "draw/back_buffer.h"
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace mapedit {
@@ -9,12 +11,19 @@ namespace mapedit {
 // Pixels kept from an earlier frame over the top rows of the screen, with a mask of the ones that
 // were drawn: a frame's rows are then made in one pass from whatever lies under them and these,
 // instead of drawing every sprite again.
+//
+// They are kept as pieces of rows of SegmentPixels pixels, each piece once however often it
+// repeats. A map's objects stand in cells of that width, so a screenful holds a few thousand
+// different pieces at most, and making a frame's rows reads a few hundred kilobytes, which stay
+// near the processor, instead of two megabytes from memory.
 class TKeptPixels {
 public:
-    // How a kept row is made: mixed, every pixel kept, or every pixel from underneath.
-    enum class TRowKind : std::uint8_t { Mixed, Kept, Under };
+    static constexpr int SegmentPixels = 32;
+    static constexpr int SegmentsPerRow = ScreenWidth / SegmentPixels;
 
     explicit TKeptPixels(int rows);
+    TKeptPixels(const TKeptPixels&) = delete;
+    TKeptPixels& operator=(const TKeptPixels&) = delete;
 
     int Rows() const { return m_rows; }
 
@@ -26,13 +35,22 @@ public:
     // pixels) elsewhere.
     void ComposeRow(int y, const std::uint16_t* under, std::uint16_t* out) const;
 
-    TRowKind RowKind(int y) const { return m_kinds[static_cast<std::size_t>(y)]; }
+    // How many different pieces the last Learn found.
+    std::size_t Pieces() const { return m_segments.size(); }
 
 private:
+    enum class TKind : std::uint8_t { Under, Kept, Mixed };
+    struct TSegment {
+        std::uint16_t Pixels[SegmentPixels]; // 0 where nothing was drawn
+        std::uint8_t Mask[SegmentPixels];    // 0xFF where drawn, 0 elsewhere
+        TKind Kind;
+    };
+
     int m_rows;
-    std::vector<std::uint16_t> m_pixels; // 0 where nothing was drawn
-    std::vector<std::uint8_t> m_mask;    // 0xFF where drawn, 0 elsewhere
-    std::vector<TRowKind> m_kinds;
+    std::vector<TSegment> m_segments;
+    std::vector<std::uint16_t> m_rowSegments; // SegmentsPerRow pieces a row
+    // The pieces by their pixels and mask, while learning.
+    std::unordered_map<std::string_view, std::uint16_t> m_index;
 };
 
 } // namespace mapedit
