@@ -88,7 +88,10 @@ std::string Escaped(std::string_view text, std::size_t maxBytes, bool quoting) {
 }
 
 std::string Quoted(std::string_view text) {
-    return "\"" + Escaped(text, 200, true) + "\"";
+    std::string quoted = "\"";
+    quoted += Escaped(text, 200, true);
+    quoted += '"';
+    return quoted;
 }
 
 // -----------------------------------------------------------------------------------------------

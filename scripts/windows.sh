@@ -232,14 +232,19 @@ build_libraries() {
 # Windows do.
 configure_project() {
   # The cache of a configure against other libraries (another key) names their files: start anew.
-  local fresh=() stamp=$build_dir/.mapedit-windows-prefix
+  local fresh=() stamp=$build_dir/.mapedit-windows-prefix werror=OFF
   if [ "$(cat "$stamp" 2>/dev/null)" != "$prefix" ]; then
     fresh=(--fresh)
+  fi
+  # Warnings are errors in the test command, as on Linux; a user's build never fails on a new
+  # compiler's warning.
+  if [ "$mode" = test ]; then
+    werror=ON
   fi
   cmake "${fresh[@]}" -G Ninja -S "$repo" -B "$build_dir" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DMAPEDIT_WINDOWS_PREFIX="$prefix" \
     -DCMAKE_BUILD_TYPE=Release -DMAPEDIT_BENCHMARKS=OFF -DMAPEDIT_E2E=OFF \
-    -DMAPEDIT_TESTS=ON -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$build_dir"
+    -DMAPEDIT_TESTS=ON -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$build_dir" -DMAPEDIT_WERROR="$werror"
   echo "$prefix" >"$stamp"
 }
 
