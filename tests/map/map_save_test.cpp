@@ -14,10 +14,13 @@
 #include <set>
 #include <string>
 #include <vector>
-// What a test needs of Linux alone: ending a save midway in a child process (fork), FIFOs,
-// sockets and devices in place of the pair, inode flags, owners and modes. The Windows build
-// runs the rest; file_layer_windows_test.cpp has Windows' own cases.
-#ifndef _WIN32
+// What a test needs of Linux alone: FIFOs, sockets and devices in place of the pair, inode
+// flags, owners and modes. The Windows build runs the rest; file_layer_windows_test.cpp has
+// Windows' own cases. A save ended midway runs in a child process on both systems: a fork on
+// Linux, the test program started again on Windows.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include "hostile_folders.h"
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -191,6 +194,84 @@ int StepUnlink(const char* path) {
 
 const TFileIo StepIo{&StepWrite, &StepFsync, &StepRename, &StepUnlink};
 
+// The save that the crash tests end midway: the map every case writes over the old one.
+TMapGrid<std::uint16_t> NewGrid() {
+    return GridWith({{1, 1, 5}, {32, 20, 46}});
+}
+
+// The child's side: the save into `folder` with the seam planned to end the process at a call,
+// with KilledStatus. Should the save go on past it, the process ends all the same: 1 when the
+// call was reached, 2 when the save made fewer calls.
+[[noreturn]] void SaveAndEndAt(const fs::path& folder, int step, TAt at, bool noExchange) {
+    Steps = {};
+    Steps.Step = step;
+    Steps.At = at;
+    Steps.NoExchange = noExchange;
+    static_cast<void>(SaveMapPair(folder, {32, 20, NewGrid()}, StepIo));
+    ::_exit(Steps.Reached ? 1 : 2);
+}
+
+#ifdef _WIN32
+// Windows has no fork: the test program starts itself again with only the child's test chosen
+// and the plan in the environment, and that test does the save and ends where the plan says.
+const wchar_t* const ChildPlanVariable = L"MAPEDIT_SAVE_CHILD_PLAN";
+
+int SaveEndedInChild(const fs::path& folder, int step, TAt at, bool noExchange) {
+    wchar_t self[MAX_PATH] = {};
+    if (::GetModuleFileNameW(nullptr, self, MAX_PATH) == 0) {
+        ADD_FAILURE() << "GetModuleFileNameW: " << ::GetLastError();
+        return -1;
+    }
+    std::wstring line =
+        std::wstring(L"\"") + self + L"\" --gtest_filter=SaveInterruptedChild.* --gtest_brief=1";
+    const std::wstring plan = std::to_wstring(step) + L"," + std::to_wstring(static_cast<int>(at)) +
+                              L"," + (noExchange ? L"1," : L"0,") + folder.native();
+    ::SetEnvironmentVariableW(ChildPlanVariable, plan.c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const BOOL started = ::CreateProcessW(self, line.data(), nullptr, nullptr, FALSE,
+                                          CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    const DWORD startError = ::GetLastError();
+    ::SetEnvironmentVariableW(ChildPlanVariable, nullptr);
+    if (!started) {
+        ADD_FAILURE() << "CreateProcessW: " << startError;
+        return -1;
+    }
+    DWORD status = 0;
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    ::GetExitCodeProcess(process.hProcess, &status);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return static_cast<int>(status);
+}
+
+TEST(SaveInterruptedChild, SavesAndEndsWhereThePlanSays) {
+    const wchar_t* plan = ::_wgetenv(ChildPlanVariable);
+    if (!plan) {
+        GTEST_SKIP() << "the child of SaveInterrupted's crash tests; it runs when they start it";
+    }
+    wchar_t* rest = nullptr;
+    const int step = static_cast<int>(std::wcstol(plan, &rest, 10));
+    const int at = static_cast<int>(std::wcstol(rest + 1, &rest, 10));
+    const bool noExchange = rest[1] == L'1';
+    SaveAndEndAt(fs::path(rest + 3), step, static_cast<TAt>(at), noExchange);
+}
+#else
+// Linux: the save runs in a fork of this process.
+int SaveEndedInChild(const fs::path& folder, int step, TAt at, bool noExchange) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        SaveAndEndAt(folder, step, at, noExchange);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+#endif
+
 enum class TLayout { OldPair, FreshFolder, Symlinks };
 
 struct TCrashCase {
@@ -279,11 +360,10 @@ protected:
     }
 
     const TMapGrid<std::uint16_t> m_old = PatternGrid();
-    const TMapGrid<std::uint16_t> m_new = GridWith({{1, 1, 5}, {32, 20, 46}});
+    const TMapGrid<std::uint16_t> m_new = NewGrid();
     const TMapGrid<std::uint16_t> m_third = GridWith({{64, 40, 300}});
 };
 
-#ifndef _WIN32
 TEST_P(SaveInterrupted, ACrashAtAnyStepLeavesTheOldMapOrTheNew) {
     const int calls = CountCalls();
     ASSERT_GT(calls, 8);
@@ -294,18 +374,8 @@ TEST_P(SaveInterrupted, ACrashAtAnyStepLeavesTheOldMapOrTheNew) {
                          " call " + std::to_string(step));
             TTempFolder folder;
             Prepare(folder);
-            const pid_t child = ::fork();
-            if (child == 0) {
-                Steps = {};
-                Steps.Step = step;
-                Steps.At = at;
-                Steps.NoExchange = GetParam().NoExchange;
-                static_cast<void>(SaveMapPair(folder.Path(), {32, 20, m_new}, StepIo));
-                ::_exit(Steps.Reached ? 1 : 2);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == KilledStatus)
+            ASSERT_EQ(SaveEndedInChild(folder.Path(), step, at, GetParam().NoExchange),
+                      KilledStatus)
                 << "the save did not stop at the step";
             mixedOnDisk += Mixed(folder) ? 1 : 0;
             ExpectOldOrNew(folder, false);
@@ -317,8 +387,6 @@ TEST_P(SaveInterrupted, ACrashAtAnyStepLeavesTheOldMapOrTheNew) {
         EXPECT_GT(mixedOnDisk, 0);
     }
 }
-
-#endif
 
 TEST_P(SaveInterrupted, AFailureAtAnyStepLeavesTheOldMapOrTheNew) {
     const int calls = CountCalls();
@@ -342,7 +410,6 @@ TEST_P(SaveInterrupted, AFailureAtAnyStepLeavesTheOldMapOrTheNew) {
     }
 }
 
-#ifndef _WIN32
 TEST_P(SaveInterrupted, ARepairThatCannotBeMadeRefusesTheLoad) {
     // Killed right after the first rename of the pair: the new size beside the old codes.
     TTempFolder folder;
@@ -352,34 +419,15 @@ TEST_P(SaveInterrupted, ARepairThatCannotBeMadeRefusesTheLoad) {
     for (; step < calls; ++step) {
         TTempFolder probe;
         Prepare(probe);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            Steps = {};
-            Steps.Step = step;
-            Steps.At = TAt::After;
-            Steps.NoExchange = GetParam().NoExchange;
-            static_cast<void>(SaveMapPair(probe.Path(), {32, 20, m_new}, StepIo));
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        SaveEndedInChild(probe.Path(), step, TAt::After, GetParam().NoExchange);
         if (Mixed(probe) || (GetParam().Layout == TLayout::FreshFolder && fs::exists(probe.Inf()) &&
                              !fs::exists(probe.Nlr()))) {
             break;
         }
     }
     ASSERT_LT(step, calls) << "no step leaves the first file renamed and not the second";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        Steps = {};
-        Steps.Step = step;
-        Steps.At = TAt::After;
-        Steps.NoExchange = GetParam().NoExchange;
-        static_cast<void>(SaveMapPair(folder.Path(), {32, 20, m_new}, StepIo));
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    ASSERT_EQ(SaveEndedInChild(folder.Path(), step, TAt::After, GetParam().NoExchange),
+              KilledStatus);
 
     // A folder where nothing can be renamed or removed (read-only): the load is refused.
     const TFileIo readOnly{&SystemWrite, &SystemFsync,
@@ -403,8 +451,6 @@ TEST_P(SaveInterrupted, ARepairThatCannotBeMadeRefusesTheLoad) {
     ASSERT_TRUE(loaded.Ok()) << loaded.Error();
     EXPECT_TRUE(SameMap(*loaded, MapOf(32, 20, m_new))) << Describe(loaded);
 }
-
-#endif
 
 const TCrashCase CrashCases[] = {
     {"OverAnOldPair", TLayout::OldPair, false},
