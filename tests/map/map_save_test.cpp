@@ -1,3 +1,4 @@
+#include "child_process.h"
 #include "map/map_files.h"
 #include "map_files_fixtures.h"
 
@@ -12,15 +13,14 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 // What a test needs of Linux alone: FIFOs, sockets and devices in place of the pair, inode
 // flags, owners and modes. The Windows build runs the rest; file_layer_windows_test.cpp has
 // Windows' own cases. A save ended midway runs in a child process on both systems: a fork on
 // Linux, the test program started again on Windows.
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include "hostile_folders.h"
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -211,64 +211,30 @@ TMapGrid<std::uint16_t> NewGrid() {
     ::_exit(Steps.Reached ? 1 : 2);
 }
 
+// The save ended at a call, in a child process; the child's exit status.
+int SaveEndedInChild(const fs::path& folder, int step, TAt at, bool noExchange) {
+    const std::string plan = std::to_string(step) + " " + std::to_string(static_cast<int>(at)) +
+                             " " + (noExchange ? "1 " : "0 ") + PathText(folder);
+    return RunInChild([&] { SaveAndEndAt(folder, step, at, noExchange); }, "SaveInterruptedChild.*",
+                      plan);
+}
+
 #ifdef _WIN32
-// Windows has no fork: the test program starts itself again with only the child's test chosen
-// and the plan in the environment, and that test does the save and ends where the plan says.
-const wchar_t* const ChildPlanVariable = L"MAPEDIT_SAVE_CHILD_PLAN";
-
-int SaveEndedInChild(const fs::path& folder, int step, TAt at, bool noExchange) {
-    wchar_t self[MAX_PATH] = {};
-    if (::GetModuleFileNameW(nullptr, self, MAX_PATH) == 0) {
-        ADD_FAILURE() << "GetModuleFileNameW: " << ::GetLastError();
-        return -1;
-    }
-    std::wstring line =
-        std::wstring(L"\"") + self + L"\" --gtest_filter=SaveInterruptedChild.* --gtest_brief=1";
-    const std::wstring plan = std::to_wstring(step) + L"," + std::to_wstring(static_cast<int>(at)) +
-                              L"," + (noExchange ? L"1," : L"0,") + folder.native();
-    ::SetEnvironmentVariableW(ChildPlanVariable, plan.c_str());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    const BOOL started = ::CreateProcessW(self, line.data(), nullptr, nullptr, FALSE,
-                                          CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
-    const DWORD startError = ::GetLastError();
-    ::SetEnvironmentVariableW(ChildPlanVariable, nullptr);
-    if (!started) {
-        ADD_FAILURE() << "CreateProcessW: " << startError;
-        return -1;
-    }
-    DWORD status = 0;
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    ::GetExitCodeProcess(process.hProcess, &status);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    return static_cast<int>(status);
-}
-
+// The child's test on Windows: the plan's save, ended where it says.
 TEST(SaveInterruptedChild, SavesAndEndsWhereThePlanSays) {
-    const wchar_t* plan = ::_wgetenv(ChildPlanVariable);
+    const std::optional<std::string> plan = ChildPlan();
     if (!plan) {
-        GTEST_SKIP() << "the child of SaveInterrupted's crash tests; it runs when they start it";
+        GTEST_SKIP() << "the child of SaveInterrupted's crash tests on Windows; they start it";
     }
-    wchar_t* rest = nullptr;
-    const int step = static_cast<int>(std::wcstol(plan, &rest, 10));
-    const int at = static_cast<int>(std::wcstol(rest + 1, &rest, 10));
-    const bool noExchange = rest[1] == L'1';
-    SaveAndEndAt(fs::path(rest + 3), step, static_cast<TAt>(at), noExchange);
-}
-#else
-// Linux: the save runs in a fork of this process.
-int SaveEndedInChild(const fs::path& folder, int step, TAt at, bool noExchange) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        SaveAndEndAt(folder, step, at, noExchange);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
+    std::istringstream fields(*plan);
+    int step = 0;
+    int at = 0;
+    int noExchange = 0;
+    fields >> step >> at >> noExchange;
+    fields.ignore(1);
+    std::string folder;
+    std::getline(fields, folder);
+    SaveAndEndAt(PathOf(folder), step, static_cast<TAt>(at), noExchange != 0);
 }
 #endif
 
