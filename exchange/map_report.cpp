@@ -15,7 +15,12 @@ constexpr std::uint16_t PlayerTwoCode = 37;
 constexpr std::size_t CellsShownInText = 8;
 
 std::string CellText(const TCell& cell) {
-    return "(" + std::to_string(cell.Column) + ", " + std::to_string(cell.Row) + ")";
+    std::string text = "(";
+    text += std::to_string(cell.Column);
+    text += ", ";
+    text += std::to_string(cell.Row);
+    text += ')';
+    return text;
 }
 
 void AddStartNote(TMapReport& report, const std::map<std::uint16_t, int>& counts,
@@ -85,7 +90,10 @@ std::string FormatReportText(const TMapReport& report) {
                     std::to_string(entry.Cells.size()) +
                     (entry.Cells.size() == 1 ? " cell: " : " cells: ");
             for (std::size_t i = 0; i < entry.Cells.size() && i < CellsShownInText; ++i) {
-                text += (i ? " " : "") + CellText(entry.Cells[i]);
+                if (i > 0) {
+                    text += ' ';
+                }
+                text += CellText(entry.Cells[i]);
             }
             if (entry.Cells.size() > CellsShownInText) {
                 text += " and " + std::to_string(entry.Cells.size() - CellsShownInText) + " more";

@@ -1,9 +1,11 @@
 #include "exchange/tiled_format.h"
 
+#include "map/file_layer.h"
+
 namespace mapedit {
 
 std::optional<TTiledFormat> TiledFormatOf(const std::filesystem::path& file) {
-    const std::string extension = file.extension().string();
+    const std::string extension = PathText(file.extension());
     if (extension == ".tmx") {
         return TTiledFormat::Tmx;
     }

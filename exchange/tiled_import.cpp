@@ -1,6 +1,7 @@
 #include "exchange/tiled_import.h"
 
 #include "exchange/file_io.h"
+#include "map/file_layer.h"
 
 #include <charconv>
 #include <cstdint>
@@ -87,7 +88,10 @@ std::string Escaped(std::string_view text, std::size_t maxBytes, bool quoting) {
 }
 
 std::string Quoted(std::string_view text) {
-    return "\"" + Escaped(text, 200, true) + "\"";
+    std::string quoted = "\"";
+    quoted += Escaped(text, 200, true);
+    quoted += '"';
+    return quoted;
 }
 
 // -----------------------------------------------------------------------------------------------
@@ -218,7 +222,7 @@ long long WholeNumber(std::string_view text, std::string_view what) {
 // /etc/passwd or a device.
 TTilesetRef ReadExternalTileset(const std::string& source, long long firstGid,
                                 const std::filesystem::path& mapFolder) {
-    const std::filesystem::path relative(source);
+    const std::filesystem::path relative = PathOf(source);
     // On Windows "/etc/passwd" is not absolute (it has no drive) but starts at a drive's root.
     if (source.empty() || relative.is_absolute() || relative.has_root_directory() ||
         source.find(':') != std::string::npos) {
@@ -239,7 +243,7 @@ TTilesetRef ReadExternalTileset(const std::string& source, long long firstGid,
     if (!text) {
         throw TImportError("tileset " + Quoted(source) + ": " + text.Error());
     }
-    const std::string extension = relative.extension().string();
+    const std::string extension = PathText(relative.extension());
     TTilesetRef tileset;
     if (extension == ".tsx") {
         tileset = ReadTsx(*text, source);

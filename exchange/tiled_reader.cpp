@@ -2,6 +2,7 @@
 
 #include "exchange/file_io.h"
 #include "exchange/tiled_import.h"
+#include "map/file_layer.h"
 
 #include <new>
 
@@ -35,7 +36,7 @@ TResult<TMapData> DecodeTiledMap(std::string_view text, TTiledFormat format,
 }
 
 TResult<TMapData> ReadTiledMap(const std::filesystem::path& file) {
-    const std::string shown = Escaped(file.string(), 4096);
+    const std::string shown = Escaped(PathText(file), 4096);
     const std::optional<TTiledFormat> format = TiledFormatOf(file);
     if (!format) {
         return Failure(shown + ": not a Tiled map (.tmx, .tmj or .json)");

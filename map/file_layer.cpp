@@ -1,8 +1,10 @@
 #include "map/file_layer.h"
+#include "map/file_layer_system.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <random>
+#include <thread>
 #include <vector>
 
 // What the two systems share; the system calls themselves are file_layer_posix.cpp's or
@@ -317,6 +319,18 @@ TResult<fs::path> ResolveTarget(const fs::path& path, TFollow follow) {
 
 // ---------------------------------------------------------------------------------------------
 // The lock
+
+TLockState LockWithin(int fd, bool exclusive, std::chrono::milliseconds patience,
+                      std::chrono::milliseconds pause) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        const TLockState state = TryLock(fd, exclusive);
+        if (state != TLockState::Busy || std::chrono::steady_clock::now() >= deadline) {
+            return state;
+        }
+        std::this_thread::sleep_for(pause);
+    }
+}
 
 TResult<void> TFolderLock::Acquire(const fs::path& folder, bool exclusive) {
     if (!m_tried) {

@@ -1,9 +1,9 @@
 #include "map/file_layer.h"
+#include "map/file_layer_system.h"
 
 #include <cerrno>
 #include <dirent.h>
 #include <sys/file.h>
-#include <thread>
 
 // The file layer's system calls on Linux (and other POSIX systems).
 //
@@ -154,20 +154,11 @@ int ReadLink(const fs::path& link, std::size_t sizeHint, std::string& target) {
 // ---------------------------------------------------------------------------------------------
 // The lock
 
-TLockState LockWithin(int fd, bool exclusive, std::chrono::milliseconds patience,
-                      std::chrono::milliseconds pause) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
+TLockState TryLock(int fd, bool exclusive) {
     while (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-        if (errno == EINTR) {
-            continue;
+        if (errno != EINTR) {
+            return errno == EWOULDBLOCK ? TLockState::Busy : TLockState::Unsupported;
         }
-        if (errno != EWOULDBLOCK) {
-            return TLockState::Unsupported;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return TLockState::Busy;
-        }
-        std::this_thread::sleep_for(pause);
     }
     return TLockState::Held;
 }

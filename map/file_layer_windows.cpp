@@ -1,4 +1,5 @@
 #include "map/file_layer.h"
+#include "map/file_layer_system.h"
 
 #include <windows.h>
 #include <winioctl.h>
@@ -585,29 +586,19 @@ int ReadLink(const fs::path& link, std::size_t /*sizeHint*/, std::string& target
 // ---------------------------------------------------------------------------------------------
 // The lock
 
-TLockState LockWithin(int fd, bool exclusive, std::chrono::milliseconds patience,
-                      std::chrono::milliseconds pause) {
+TLockState TryLock(int fd, bool exclusive) {
     const HANDLE handle = HandleOf(fd);
-    const auto deadline = std::chrono::steady_clock::now() + patience;
     // A second lock on the same handle would wait for the first, where flock() converts it.
     OVERLAPPED whole{};
     ::UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &whole);
-    for (;;) {
-        OVERLAPPED range{};
-        if (::LockFileEx(handle,
-                         LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0), 0,
-                         MAXDWORD, MAXDWORD, &range)) {
-            return TLockState::Held;
-        }
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
-            return TLockState::Unsupported;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return TLockState::Busy;
-        }
-        std::this_thread::sleep_for(pause);
+    OVERLAPPED range{};
+    if (::LockFileEx(handle, LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0),
+                     0, MAXDWORD, MAXDWORD, &range)) {
+        return TLockState::Held;
     }
+    const DWORD error = ::GetLastError();
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? TLockState::Busy
+                                                                      : TLockState::Unsupported;
 }
 
 // Windows takes byte-range locks on files only, and a lock file in the map folder would be one

@@ -108,7 +108,10 @@ std::string FormatName(const TName& name) {
     char id[24];
     std::snprintf(id, sizeof id, "%010llu", static_cast<unsigned long long>(name.Id));
     std::string file = id;
-    file += "-" + Hex16(name.FolderHash) + "-" + Hex16(name.ContentHash);
+    file += '-';
+    file += Hex16(name.FolderHash);
+    file += '-';
+    file += Hex16(name.ContentHash);
     file += name.Autosave ? AutosaveExtension : SnapshotExtension;
     return file;
 }

@@ -21,6 +21,12 @@ struct TCommand {
     std::function<int()> Run;
 };
 
+// Adds an option or positional argument that names a file or folder. The text is made a path by
+// the file layer (PathOf): on Windows it is UTF-8, taken from the wide command line, and a path
+// made from it directly would read it in the C locale and name another file.
+CLI::Option* AddPathOption(CLI::App& app, const std::string& name, std::filesystem::path& path,
+                           const std::string& description);
+
 // Prints "maptool: message" as one line on standard error; returns exit status 1.
 int Fail(const std::string& message);
 

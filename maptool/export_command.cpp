@@ -2,6 +2,7 @@
 #include "exchange/file_io.h"
 #include "exchange/tiled_writer.h"
 #include "exchange/tileset_image.h"
+#include "map/file_layer.h"
 #include "maptool/command.h"
 #include "maptool/pair_io.h"
 
@@ -28,12 +29,12 @@ int Export(const TExportArgs& args, const TToolOptions& options) {
     }
     const std::filesystem::path image = TilesImagePath(args.Out);
     const TResult<std::string> map =
-        EncodeTiledMap(*pair, *TiledFormatOf(args.Out), image.filename().string());
+        EncodeTiledMap(*pair, *TiledFormatOf(args.Out), PathText(image.filename()));
     if (!map) {
         return Fail("cannot export: " + map.Error());
     }
     if (!args.Force && Exists(args.Out)) {
-        return Fail(args.Out.string() + " already exists; --force replaces it");
+        return Fail(PathText(args.Out) + " already exists; --force replaces it");
     }
     const std::optional<std::string> tiles = EncodeTilesetPng();
     if (!tiles) {
@@ -45,7 +46,7 @@ int Export(const TExportArgs& args, const TToolOptions& options) {
         Exists(image) ? ReadRegularFile(image, 1u << 20).TakeValue() : std::nullopt;
     if (!existing || *existing != *tiles) {
         if (!args.Force && Exists(image)) {
-            return Fail(image.string() + " already exists and differs; --force replaces it");
+            return Fail(PathText(image) + " already exists and differs; --force replaces it");
         }
         const TExchangeResult written = WriteWholeFile(image, *tiles, true);
         if (!written) {
@@ -66,12 +67,13 @@ TCommand AddExportCommand(CLI::App& app, const TToolOptions& options) {
     auto args = std::make_shared<TExportArgs>();
     CLI::App* sub =
         app.add_subcommand("export", "write the map as a Tiled map (.tmx, or .tmj for JSON)");
-    sub->add_option("OUT", args->Out, "the Tiled map to write: NAME.tmx or NAME.tmj")
+    AddPathOption(*sub, "OUT", args->Out, "the Tiled map to write: NAME.tmx or NAME.tmj")
         ->required()
         ->check(CLI::Validator(
             [](const std::string& name) {
-                return TiledFormatOf(name) ? std::string()
-                                           : "a Tiled map's name ends in .tmx or .tmj: " + name;
+                return TiledFormatOf(PathOf(name))
+                           ? std::string()
+                           : "a Tiled map's name ends in .tmx or .tmj: " + name;
             },
             "", "TILED"));
     sub->add_flag("--force", args->Force, "replace OUT and its tileset picture if they exist");

@@ -1,5 +1,6 @@
 // maptool history [--all] [--json]: the maps the history keeps for the folder (or for every
 // folder), newest first, each with the id restore takes.
+#include "map/file_layer.h"
 #include "map/history.h"
 #include "map/printable_text.h"
 #include "maptool/command.h"
@@ -133,7 +134,7 @@ TCommand AddHistoryCommand(CLI::App& app, const TToolOptions& options) {
                 }
                 // A damaged snapshot whose folder cannot be read may be this folder's: it is
                 // shown with every folder's maps.
-                const std::string here = AbsoluteWorkingFolder(options.Dir).string();
+                const std::string here = PathText(AbsoluteWorkingFolder(options.Dir));
                 std::vector<TSnapshotInfo> shown;
                 for (const TSnapshotInfo& info : list.Value()) {
                     if (args->All || info.Folder == here || info.Folder.empty()) {
@@ -143,7 +144,7 @@ TCommand AddHistoryCommand(CLI::App& app, const TToolOptions& options) {
                 if (args->Json) {
                     std::cout << ListJson(shown);
                 } else if (list.Value().empty()) {
-                    std::cout << "no maps kept yet in " << PrintableText(folder->string()) << "\n";
+                    std::cout << "no maps kept yet in " << PrintableText(PathText(*folder)) << "\n";
                 } else if (shown.empty()) {
                     std::cout << "no maps kept for " << PrintableText(here) << " ("
                               << list.Value().size()

@@ -1,5 +1,6 @@
 // maptool import IN.tmx|IN.tmj|IN.json: the pair from a Tiled map.
 #include "exchange/tiled_reader.h"
+#include "map/file_layer.h"
 #include "maptool/command.h"
 #include "maptool/pair_io.h"
 
@@ -18,11 +19,11 @@ struct TImportArgs {
 TCommand AddImportCommand(CLI::App& app, const TToolOptions& options) {
     auto args = std::make_shared<TImportArgs>();
     CLI::App* sub = app.add_subcommand("import", "replace the pair with a Tiled map's content");
-    sub->add_option("IN", args->In, "the Tiled map to read: .tmx, .tmj or .json")
+    AddPathOption(*sub, "IN", args->In, "the Tiled map to read: .tmx, .tmj or .json")
         ->required()
         ->check(CLI::Validator(
             [](const std::string& name) {
-                return TiledFormatOf(name)
+                return TiledFormatOf(PathOf(name))
                            ? std::string()
                            : "a Tiled map's name ends in .tmx, .tmj or .json: " + name;
             },

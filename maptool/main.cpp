@@ -2,8 +2,15 @@
 // one command chosen; each command lives in a file of its own.
 #include "maptool/command.h"
 
+#include "map/file_layer.h"
+
 #include <iostream>
 #include <vector>
+#ifdef _WIN32
+#include <windows.h>
+
+#include <shellapi.h>
+#endif
 
 namespace mapedit::maptool {
 
@@ -13,18 +20,42 @@ int Fail(const std::string& message) {
 }
 
 std::string FolderName(const std::filesystem::path& dir) {
-    return dir == "." ? std::string("the current folder") : dir.string();
+    return dir == "." ? std::string("the current folder") : PathText(dir);
+}
+
+CLI::Option* AddPathOption(CLI::App& app, const std::string& name, std::filesystem::path& path,
+                           const std::string& description) {
+    return app.add_option_function<std::string>(
+        name, [&path](const std::string& text) { path = PathOf(text); }, description);
 }
 
 namespace {
 
-int Main(int argc, char** argv) {
+// The arguments as text the file layer takes. On Windows the C runtime gives them in the ANSI
+// code page, which cannot hold every name (a Cyrillic folder under an English locale): they are
+// taken from the wide command line instead, as UTF-8.
+std::vector<std::string> Arguments(int argc, char** argv) {
+#ifdef _WIN32
+    int count = 0;
+    if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+        std::vector<std::string> arguments;
+        for (int i = 0; i < count; ++i) {
+            arguments.push_back(PathText(std::filesystem::path(wide[i])));
+        }
+        ::LocalFree(wide);
+        return arguments;
+    }
+#endif
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+int Main(const std::vector<std::string>& arguments) {
     CLI::App app{"The map editor's companion: works on the map pair Map0.inf and Map0.nlr.",
                  "maptool"};
     app.set_version_flag("--version", "maptool " MAPTOOL_VERSION, "print the version and exit");
     app.set_help_flag("-h,--help", "print this help and exit");
     TToolOptions options;
-    app.add_option("--dir", options.Dir, "folder of the pair (default: the current folder)")
+    AddPathOption(app, "--dir", options.Dir, "folder of the pair (default: the current folder)")
         ->option_text("DIR");
     app.require_subcommand(1, 1);
     app.fallthrough();
@@ -40,7 +71,11 @@ int Main(int argc, char** argv) {
     }
 
     try {
-        app.parse(argc, argv);
+        std::vector<const char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(argument.c_str());
+        }
+        app.parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
             return app.exit(error); // --help or --version
@@ -67,7 +102,7 @@ int Main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     try {
-        return mapedit::maptool::Main(argc, argv);
+        return mapedit::maptool::Main(mapedit::maptool::Arguments(argc, argv));
     } catch (const std::exception& e) {
         return mapedit::maptool::Fail(e.what());
     } catch (...) {

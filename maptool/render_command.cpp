@@ -1,6 +1,7 @@
 // maptool render OUT.png [--grid] [--scale N]: the whole map as a picture.
 #include "exchange/file_io.h"
 #include "exchange/map_render.h"
+#include "map/file_layer.h"
 #include "maptool/command.h"
 #include "maptool/pair_io.h"
 
@@ -21,11 +22,11 @@ struct TRenderArgs {
 TCommand AddRenderCommand(CLI::App& app, const TToolOptions& options) {
     auto args = std::make_shared<TRenderArgs>();
     CLI::App* sub = app.add_subcommand("render", "draw the whole map as a PNG picture");
-    sub->add_option("OUT.png", args->Out, "the picture to write (replaced if it exists)")
+    AddPathOption(*sub, "OUT.png", args->Out, "the picture to write (replaced if it exists)")
         ->required()
         ->check(CLI::Validator(
             [](const std::string& name) {
-                return std::filesystem::path(name).extension() == ".png"
+                return PathOf(name).extension() == ".png"
                            ? std::string()
                            : "the picture's name must end in .png: " + name;
             },

@@ -1,4 +1,5 @@
 // maptool restore ID [--from-other-folder]: the kept map of that id written as the pair.
+#include "map/file_layer.h"
 #include "map/history.h"
 #include "map/printable_text.h"
 #include "maptool/command.h"
@@ -50,7 +51,7 @@ TCommand AddRestoreCommand(CLI::App& app, const TToolOptions& options) {
                     return Fail(snapshot.Error());
                 }
                 const TSnapshotInfo& info = snapshot->Info;
-                const std::string here = AbsoluteWorkingFolder(options.Dir).string();
+                const std::string here = PathText(AbsoluteWorkingFolder(options.Dir));
                 if (info.Folder != here && !args->FromOtherFolder) {
                     return Fail("map " + args->Id + " was kept for " + PrintableText(info.Folder) +
                                 ", not for " + PrintableText(here) +

@@ -115,6 +115,77 @@ fetch_source() {
   find "$dir" -mindepth 1 -maxdepth 1 -type d
 }
 
+# --- the licences -------------------------------------------------------------------------------
+# What is linked into the programs (googletest only into the tests): each library's name in the
+# zip, the source package it is built from and the upstream files that hold its licence. The zip
+# carries licenses/NAME.txt for each: those files, then the package's debian/copyright, which also
+# names the holders of the code each library bundles.
+licensed=(
+  "zstd libzstd LICENSE"
+  "libpng libpng1.6 LICENSE"
+  "freetype freetype LICENSE.TXT docs/FTL.TXT"
+  "SDL2 libsdl2 LICENSE.txt"
+  "SDL2_ttf libsdl2-ttf LICENSE.txt"
+  "pugixml pugixml LICENSE.md"
+  "nlohmann-json nlohmann-json3 LICENSE.MIT"
+  "CLI11 cli11 LICENSE"
+)
+# The libraries that come built in Debian's MinGW packages: zlib, and the MinGW-w64 runtime (the
+# C runtime's start-up code, winpthreads). Debian's copyright file of the package is the text.
+system_licensed=(
+  "zlib /usr/share/doc/libz-mingw-w64/copyright"
+  "mingw-w64-runtime /usr/share/doc/mingw-w64-x86-64-dev/copyright"
+)
+license_dir=$prefix/share/mapedit-licenses
+
+# Keeps the licence text of the library built from source package $1, unpacked in $2 (nothing for
+# a package that is not linked into the programs).
+keep_license() {
+  local package=$1 src=$2 entry name pkg files file
+  for entry in "${licensed[@]}"; do
+    read -r name pkg files <<<"$entry"
+    [ "$pkg" = "$package" ] || continue
+    mkdir -p "$license_dir"
+    {
+      for file in $files; do
+        cat "$src/$file"
+        printf '\n'
+      done
+      printf -- "-----\nDebian's copyright file of the source package %s:\n\n" "$package"
+      cat "$src/debian/copyright"
+    } >"$license_dir/$name.txt"
+  done
+}
+
+keep_system_licenses() {
+  local entry name file
+  mkdir -p "$license_dir"
+  for entry in "${system_licensed[@]}"; do
+    read -r name file <<<"$entry"
+    cp "$file" "$license_dir/$name.txt"
+  done
+}
+
+# A cache built before the licences were kept: fetch the source packages once more for their
+# licence files alone, without building anything again.
+gather_licenses() {
+  [ -f "$license_dir/.complete" ] && return
+  log "fetching the libraries' licence texts for the cache $prefix"
+  work=$cache_root/work-$key-licenses
+  rm -rf "$work" && mkdir -p "$work/src"
+  prepare_apt
+  local entry name pkg files src
+  for entry in "${licensed[@]}"; do
+    read -r name pkg files <<<"$entry"
+    src=$(src_of "$pkg")
+    keep_license "$pkg" "$src"
+    rm -rf "$work/src/$pkg"
+  done
+  keep_system_licenses
+  touch "$license_dir/.complete"
+  rm -rf "$work"
+}
+
 # --- the libraries ------------------------------------------------------------------------------
 # Configures, builds and installs one CMake project into the prefix, as a static library.
 build_cmake() {
@@ -182,6 +253,7 @@ pin_upstream() {
 build_libraries() {
   if [ -f "$prefix/.complete" ]; then
     log "libraries from the cache: $prefix"
+    gather_licenses
     return
   fi
   local start
@@ -195,33 +267,43 @@ build_libraries() {
 
   local src
   src=$(src_of libzstd)
+  keep_license libzstd "$src"
   build_cmake zstd "$src/build/cmake" \
     -DZSTD_BUILD_SHARED=OFF -DZSTD_BUILD_STATIC=ON -DZSTD_BUILD_PROGRAMS=OFF \
     -DZSTD_BUILD_TESTS=OFF
   src=$(src_of libpng1.6)
+  keep_license libpng1.6 "$src"
   build_cmake libpng "$src" \
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DSKIP_INSTALL_PROGRAMS=ON
   src=$(src_of freetype)
+  keep_license freetype "$src"
   build_cmake freetype "$src" \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_BZIP2=ON \
     -DFT_REQUIRE_ZLIB=ON -DFT_REQUIRE_PNG=ON
   src=$(src_of libsdl2)
+  keep_license libsdl2 "$src"
   build_cmake sdl2 "$src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
   src=$(src_of libsdl2-ttf)
+  keep_license libsdl2-ttf "$src"
   build_cmake sdl2_ttf "$src" \
     -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
   write_sdl2_ttf_pc
   src=$(src_of googletest)
   build_cmake googletest "$src" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
   src=$(src_of pugixml)
+  keep_license pugixml "$src"
   build_cmake pugixml "$src" -DPUGIXML_BUILD_TESTS=OFF
   src=$(src_of nlohmann-json3)
+  keep_license nlohmann-json3 "$src"
   build_cmake nlohmann_json "$src" -DJSON_BuildTests=OFF -DJSON_Install=ON
   src=$(src_of cli11)
+  keep_license cli11 "$src"
   build_cmake cli11 "$src" \
     -DCLI11_BUILD_TESTS=OFF -DCLI11_BUILD_EXAMPLES=OFF -DCLI11_BUILD_DOCS=OFF
 
+  keep_system_licenses
+  touch "$license_dir/.complete"
   printf '%s\n' "${pins[@]}" "recipe=$recipe" >"$prefix/.complete"
   rm -rf "$work"
   log "libraries built in $(($(now) - start)) s: $prefix"
@@ -232,14 +314,19 @@ build_libraries() {
 # Windows do.
 configure_project() {
   # The cache of a configure against other libraries (another key) names their files: start anew.
-  local fresh=() stamp=$build_dir/.mapedit-windows-prefix
+  local fresh=() stamp=$build_dir/.mapedit-windows-prefix werror=OFF
   if [ "$(cat "$stamp" 2>/dev/null)" != "$prefix" ]; then
     fresh=(--fresh)
+  fi
+  # Warnings are errors in the test command, as on Linux; a user's build never fails on a new
+  # compiler's warning.
+  if [ "$mode" = test ]; then
+    werror=ON
   fi
   cmake "${fresh[@]}" -G Ninja -S "$repo" -B "$build_dir" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DMAPEDIT_WINDOWS_PREFIX="$prefix" \
     -DCMAKE_BUILD_TYPE=Release -DMAPEDIT_BENCHMARKS=OFF -DMAPEDIT_E2E=OFF \
-    -DMAPEDIT_TESTS=ON -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$build_dir"
+    -DMAPEDIT_TESTS=ON -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$build_dir" -DMAPEDIT_WERROR="$werror"
   echo "$prefix" >"$stamp"
 }
 
@@ -247,14 +334,20 @@ build_project() {
   nice cmake --build "$build_dir" -j "$jobs" --target mapedit maptool
 }
 
-# The two programs and a short text on using them (packaging/windows/README.txt, with Windows'
-# line ends), in one zip. (The licence texts of the libraries linked into them are not in it yet.)
+# The two programs, a short text on using them (packaging/windows/README.txt) and the licence
+# texts of the libraries linked into them (licenses/NAME.txt), with Windows' line ends, in one
+# zip.
 zip_name=mapedit-windows-x64
 make_zip() {
   local stage=$build_dir/zip/$zip_name
   rm -rf "$build_dir/zip" && mkdir -p "$stage"
   cp "$build_dir/mapedit.exe" "$build_dir/maptool.exe" "$stage/"
   sed 's/$/\r/' "$repo/packaging/windows/README.txt" >"$stage/README.txt"
+  mkdir -p "$stage/licenses"
+  local text
+  for text in "$license_dir"/*.txt; do
+    sed 's/\r$//; s/$/\r/' "$text" >"$stage/licenses/$(basename "$text")"
+  done
   rm -f "$build_dir/$zip_name.zip"
   (cd "$build_dir/zip" && cmake -E tar cf "$build_dir/$zip_name.zip" --format=zip "$zip_name")
   log "zip: $build_dir/$zip_name.zip ($(stat -c %s "$build_dir/$zip_name.zip") bytes)"

@@ -234,7 +234,9 @@ TEST(FormUndo, CtrlKeepsPlaceAndEraseFromActing) {
 // do nothing.
 TEST(FormUndo, KeysActOnlyWhileEditing) {
     TEditorHarness editor;
-    editor.Cursor().Paste = "1";
+    // A string, not a literal: GCC 12 at -O3 takes the literal's assignment for an overlapping
+    // copy (-Wrestrict, GCC bug 105329).
+    editor.Cursor().Paste = std::string("1");
     editor.Hold(Place);
     editor.Tick();
     editor.Key(TKey::Escape);

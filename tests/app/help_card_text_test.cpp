@@ -71,8 +71,9 @@ TEST(HelpCardText, CardFitsTheViewAndNamesEveryKey) {
                                        "Ctrl + левая"}) {
         EXPECT_NE(all.find(key), std::string::npos) << key;
     }
-    EXPECT_NE(all.find("\n" + std::string(FillKeyName) + " | "), std::string::npos);
-    EXPECT_NE(all.find("\n" + std::string(PickKeyName) + " | "), std::string::npos);
+    for (const std::string_view key : {FillKeyName, PickKeyName}) {
+        EXPECT_NE(all.find(std::string("\n").append(key).append(" | ")), std::string::npos) << key;
+    }
 }
 
 // Only an id that looks like one reaches the screen.

@@ -24,7 +24,9 @@ TEST(MapChanges, EveryPlaceAndEraseOfAStrokeIsReported) {
     TEditorHarness editor;
     std::vector<TCellChange> changes;
     editor.Map().CellChanged = [&](const TCellChange& change) { changes.push_back(change); };
-    editor.Cursor().Paste = "2";
+    // A string, not a literal: GCC 12 at -O3 takes the literal's assignment for an overlapping
+    // copy (-Wrestrict, GCC bug 105329).
+    editor.Cursor().Paste = std::string("2");
 
     editor.Hold(Place, 2);         // (1, 1); the second tick finds it occupied
     editor.Hold(Place | Right, 2); // (2, 1), (3, 1)
@@ -51,7 +53,9 @@ TEST(MapChanges, EveryPlaceAndEraseOfAStrokeIsReported) {
 TEST(MapChanges, ASnapshotBringsBackTheWholeMapAndItsView) {
     TEditorHarness editor;
     editor.F().SpeedButton7Click(); // 64 x 40
-    editor.Cursor().Paste = "1";
+    // A string, not a literal: GCC 12 at -O3 takes the literal's assignment for an overlapping
+    // copy (-Wrestrict, GCC bug 105329).
+    editor.Cursor().Paste = std::string("1");
     editor.Hold(Place | Right | Down, 40); // a diagonal of objects, the view scrolled
     ASSERT_GT(editor.Map().ScrollMapX, 0);
     ASSERT_GT(editor.Map().ScrollMapY, 0);

@@ -1,6 +1,7 @@
 // Saving with the history: the pair a save replaces is the one it really replaces, whoever else
 // saves into the folder at the same time and whatever an interrupted save left there.
 
+#include "child_process.h"
 #include "map/history.h"
 #include "map_files_fixtures.h"
 
@@ -10,9 +11,6 @@
 #include <chrono>
 #include <set>
 #include <thread>
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 namespace mapedit {
 namespace {
@@ -91,33 +89,41 @@ TEST_F(HistorySaveTest, TwoWritersAtOnceEachKeepWhatTheyReplace) {
     EXPECT_EQ(KeptWidths(), (std::multiset<int>{10, writtenFirst}));
 }
 
+// The save killed between its two renames, as the child process of the test below does it.
+void SaveKilledBetweenTheRenames(const fs::path& work) {
+    TFileIo killed = TFileIo::System();
+    killed.Rename = [](const char* from, const char* to, unsigned flags) {
+        if (PathOf(to).filename() == MapNlrName) {
+            ::_exit(42); // between the two renames
+        }
+        return SystemRename(from, to, flags);
+    };
+    static_cast<void>(SaveMapPair(work, {20, 20, Filled(2)}, killed));
+}
+
+#ifdef _WIN32
+// The child's test on Windows (testing::RunInChild).
+TEST(HistorySaveChild, SavesAndEndsBetweenTheRenames) {
+    const std::optional<std::string> plan = testing::ChildPlan();
+    if (!plan) {
+        GTEST_SKIP() << "the child of HistorySaveTest's interrupted save on Windows; it starts it";
+    }
+    SaveKilledBetweenTheRenames(PathOf(*plan));
+}
+#endif
+
 // A save killed between its two renames leaves the new size beside the old codes. The next save
 // keeps the map the recovery completes, never that half-made pair.
-// Ending the process midway needs fork(): Linux only.
-#ifndef _WIN32
 TEST_F(HistorySaveTest, ASaveAfterAnInterruptedOneKeepsTheMapRecoveryCompletes) {
     THistory history(Kept);
     ASSERT_TRUE(SaveMapWithHistory(Work, {10, 10, Filled(1)}, history).Save.Ok());
-    const pid_t child = ::fork();
-    if (child == 0) {
-        TFileIo killed = TFileIo::System();
-        killed.Rename = [](const char* from, const char* to, unsigned flags) {
-            if (fs::path(to).filename() == MapNlrName) {
-                ::_exit(42); // between the two renames
-            }
-            return SystemRename(from, to, flags);
-        };
-        static_cast<void>(SaveMapPair(Work, {20, 20, Filled(2)}, killed));
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42);
+    ASSERT_EQ(testing::RunInChild([&] { SaveKilledBetweenTheRenames(Work); }, "HistorySaveChild.*",
+                                  PathText(Work)),
+              42);
 
     ASSERT_TRUE(SaveMapWithHistory(Work, {30, 30, Filled(3)}, history).Save.Ok());
     EXPECT_EQ(KeptWidths(), std::multiset<int>{20});
 }
-#endif
 
 // A save refused before anything is written (the folder locked elsewhere for too long) keeps
 // nothing: no map was replaced.

@@ -1,3 +1,4 @@
+#include "child_process.h"
 #include "map/map_files.h"
 #include "map_files_fixtures.h"
 
@@ -12,11 +13,13 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
-// What a test needs of Linux alone: ending a save midway in a child process (fork), FIFOs,
-// sockets and devices in place of the pair, inode flags, owners and modes. The Windows build
-// runs the rest; file_layer_windows_test.cpp has Windows' own cases.
+// What a test needs of Linux alone: FIFOs, sockets and devices in place of the pair, inode
+// flags, owners and modes. The Windows build runs the rest; file_layer_windows_test.cpp has
+// Windows' own cases. A save ended midway runs in a child process on both systems: a fork on
+// Linux, the test program started again on Windows.
 #ifndef _WIN32
 #include "hostile_folders.h"
 #include <linux/fs.h>
@@ -191,6 +194,50 @@ int StepUnlink(const char* path) {
 
 const TFileIo StepIo{&StepWrite, &StepFsync, &StepRename, &StepUnlink};
 
+// The save that the crash tests end midway: the map every case writes over the old one.
+TMapGrid<std::uint16_t> NewGrid() {
+    return GridWith({{1, 1, 5}, {32, 20, 46}});
+}
+
+// The child's side: the save into `folder` with the seam planned to end the process at a call,
+// with KilledStatus. Should the save go on past it, the process ends all the same: 1 when the
+// call was reached, 2 when the save made fewer calls.
+[[noreturn]] void SaveAndEndAt(const fs::path& folder, int step, TAt at, bool noExchange) {
+    Steps = {};
+    Steps.Step = step;
+    Steps.At = at;
+    Steps.NoExchange = noExchange;
+    static_cast<void>(SaveMapPair(folder, {32, 20, NewGrid()}, StepIo));
+    ::_exit(Steps.Reached ? 1 : 2);
+}
+
+// The save ended at a call, in a child process; the child's exit status.
+int SaveEndedInChild(const fs::path& folder, int step, TAt at, bool noExchange) {
+    const std::string plan = std::to_string(step) + " " + std::to_string(static_cast<int>(at)) +
+                             " " + (noExchange ? "1 " : "0 ") + PathText(folder);
+    return RunInChild([&] { SaveAndEndAt(folder, step, at, noExchange); }, "SaveInterruptedChild.*",
+                      plan);
+}
+
+#ifdef _WIN32
+// The child's test on Windows: the plan's save, ended where it says.
+TEST(SaveInterruptedChild, SavesAndEndsWhereThePlanSays) {
+    const std::optional<std::string> plan = ChildPlan();
+    if (!plan) {
+        GTEST_SKIP() << "the child of SaveInterrupted's crash tests on Windows; they start it";
+    }
+    std::istringstream fields(*plan);
+    int step = 0;
+    int at = 0;
+    int noExchange = 0;
+    fields >> step >> at >> noExchange;
+    fields.ignore(1);
+    std::string folder;
+    std::getline(fields, folder);
+    SaveAndEndAt(PathOf(folder), step, static_cast<TAt>(at), noExchange != 0);
+}
+#endif
+
 enum class TLayout { OldPair, FreshFolder, Symlinks };
 
 struct TCrashCase {
@@ -279,11 +326,10 @@ protected:
     }
 
     const TMapGrid<std::uint16_t> m_old = PatternGrid();
-    const TMapGrid<std::uint16_t> m_new = GridWith({{1, 1, 5}, {32, 20, 46}});
+    const TMapGrid<std::uint16_t> m_new = NewGrid();
     const TMapGrid<std::uint16_t> m_third = GridWith({{64, 40, 300}});
 };
 
-#ifndef _WIN32
 TEST_P(SaveInterrupted, ACrashAtAnyStepLeavesTheOldMapOrTheNew) {
     const int calls = CountCalls();
     ASSERT_GT(calls, 8);
@@ -294,18 +340,8 @@ TEST_P(SaveInterrupted, ACrashAtAnyStepLeavesTheOldMapOrTheNew) {
                          " call " + std::to_string(step));
             TTempFolder folder;
             Prepare(folder);
-            const pid_t child = ::fork();
-            if (child == 0) {
-                Steps = {};
-                Steps.Step = step;
-                Steps.At = at;
-                Steps.NoExchange = GetParam().NoExchange;
-                static_cast<void>(SaveMapPair(folder.Path(), {32, 20, m_new}, StepIo));
-                ::_exit(Steps.Reached ? 1 : 2);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == KilledStatus)
+            ASSERT_EQ(SaveEndedInChild(folder.Path(), step, at, GetParam().NoExchange),
+                      KilledStatus)
                 << "the save did not stop at the step";
             mixedOnDisk += Mixed(folder) ? 1 : 0;
             ExpectOldOrNew(folder, false);
@@ -317,8 +353,6 @@ TEST_P(SaveInterrupted, ACrashAtAnyStepLeavesTheOldMapOrTheNew) {
         EXPECT_GT(mixedOnDisk, 0);
     }
 }
-
-#endif
 
 TEST_P(SaveInterrupted, AFailureAtAnyStepLeavesTheOldMapOrTheNew) {
     const int calls = CountCalls();
@@ -342,7 +376,6 @@ TEST_P(SaveInterrupted, AFailureAtAnyStepLeavesTheOldMapOrTheNew) {
     }
 }
 
-#ifndef _WIN32
 TEST_P(SaveInterrupted, ARepairThatCannotBeMadeRefusesTheLoad) {
     // Killed right after the first rename of the pair: the new size beside the old codes.
     TTempFolder folder;
@@ -352,34 +385,15 @@ TEST_P(SaveInterrupted, ARepairThatCannotBeMadeRefusesTheLoad) {
     for (; step < calls; ++step) {
         TTempFolder probe;
         Prepare(probe);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            Steps = {};
-            Steps.Step = step;
-            Steps.At = TAt::After;
-            Steps.NoExchange = GetParam().NoExchange;
-            static_cast<void>(SaveMapPair(probe.Path(), {32, 20, m_new}, StepIo));
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        SaveEndedInChild(probe.Path(), step, TAt::After, GetParam().NoExchange);
         if (Mixed(probe) || (GetParam().Layout == TLayout::FreshFolder && fs::exists(probe.Inf()) &&
                              !fs::exists(probe.Nlr()))) {
             break;
         }
     }
     ASSERT_LT(step, calls) << "no step leaves the first file renamed and not the second";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        Steps = {};
-        Steps.Step = step;
-        Steps.At = TAt::After;
-        Steps.NoExchange = GetParam().NoExchange;
-        static_cast<void>(SaveMapPair(folder.Path(), {32, 20, m_new}, StepIo));
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    ASSERT_EQ(SaveEndedInChild(folder.Path(), step, TAt::After, GetParam().NoExchange),
+              KilledStatus);
 
     // A folder where nothing can be renamed or removed (read-only): the load is refused.
     const TFileIo readOnly{&SystemWrite, &SystemFsync,
@@ -403,8 +417,6 @@ TEST_P(SaveInterrupted, ARepairThatCannotBeMadeRefusesTheLoad) {
     ASSERT_TRUE(loaded.Ok()) << loaded.Error();
     EXPECT_TRUE(SameMap(*loaded, MapOf(32, 20, m_new))) << Describe(loaded);
 }
-
-#endif
 
 const TCrashCase CrashCases[] = {
     {"OverAnOldPair", TLayout::OldPair, false},

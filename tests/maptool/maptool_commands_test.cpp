@@ -4,6 +4,7 @@
 // Sections: fixtures - the program - render - export and import - import refusals - info -
 // history and restore
 
+#include "map/file_layer.h"
 #include "map/history.h"
 #include "maptool_runner.h"
 
@@ -211,6 +212,7 @@ TEST_F(MaptoolTest, AnOutputThatCannotBeWrittenIsNamedWithTheReasonAndLeavesNoTe
         {{"render", "shot.png"}, "maptool: cannot write shot.png: is a folder\n"},
         {{"export", "no/such/map.tmx"},
          "maptool: cannot write no/such/map.tiles.png: no such folder\n"},
+        {{"render", "Нет/Карта.png"}, "maptool: cannot write Нет/Карта.png: no such folder\n"},
     };
     for (const auto& c : cases) {
         const TRun run = Maptool(Folder, c.Args);
@@ -262,6 +264,48 @@ TEST_F(MaptoolTest, ExportKeepsAnExistingMapWithoutForceAndReplacesItWithForce) 
     EXPECT_EQ(picture.Status, 1);
     EXPECT_NE(picture.Err.find("other.tiles.png already exists"), std::string::npos) << picture.Err;
     EXPECT_FALSE(std::filesystem::exists(Folder / "other.tmx"));
+}
+
+// Every path argument takes a name beyond ASCII, on Windows too, where the arguments are not in
+// the ANSI code page but from the wide command line: folders and files named in Cyrillic, each
+// command on them in turn, and the history finding the map it kept under the folder's name.
+TEST_F(MaptoolTest, NamesInCyrillicWorkForEveryPathArgument) {
+    const std::filesystem::path level = Folder.Path() / PathOf("Уровень");
+    std::filesystem::create_directory(level);
+    WriteTestPair(level, MakeMap(7, 3, {1, 36, 37, 0, 50, 46}));
+    const TPairBytes original = ReadPairBytes(level);
+    const std::filesystem::path copy = Folder.Path() / PathOf("Копия 2");
+    std::filesystem::create_directory(copy);
+    WriteTestPair(copy, MakeMap(3, 2, {1}));
+    const TTempFolder state;
+    const struct {
+        std::vector<std::string> Args;
+        const char* Out;
+    } steps[] = {
+        {{"--dir", "Уровень", "info"}, "size: 7 x 3 cells"},
+        {{"render", "Уровень/Карта.png", "--dir", "Уровень"}, ""},
+        {{"export", "Уровень/Карта.tmx", "--dir", "Уровень"}, ""},
+        {{"import", "Уровень/Карта.tmx", "--dir", "Копия 2"}, ""},
+        {{"history", "--json", "--dir", "Копия 2"}, "["},
+    };
+    std::string history;
+    for (const auto& step : steps) {
+        const TRun run = Maptool(Folder, step.Args, state.Path());
+        ASSERT_EQ(run.Status, 0) << step.Args[0] << ": " << run.Err;
+        EXPECT_EQ(run.Err, "") << step.Args[0];
+        EXPECT_EQ(run.Out.rfind(step.Out, 0), 0u) << step.Args[0] << ": " << run.Out;
+        history = run.Out;
+    }
+    EXPECT_EQ(PngSize(ReadBytes(level / PathOf("Карта.png"))), std::make_pair(7 * 32, 3 * 32));
+    EXPECT_NE(ReadBytes(level / PathOf("Карта.tmx")).find(R"(source="Карта.tiles.png")"),
+              std::string::npos);
+    EXPECT_EQ(PngSize(ReadBytes(level / PathOf("Карта.tiles.png"))), std::make_pair(704, 96));
+    EXPECT_EQ(ReadPairBytes(copy), original) << "the import gave the same pair";
+    // The import kept the pair it replaced, under the folder's name in UTF-8.
+    const nlohmann::json kept = nlohmann::json::parse(history);
+    ASSERT_EQ(kept.size(), 1u) << history;
+    EXPECT_EQ(kept[0]["folder"], PathText(std::filesystem::canonical(copy)));
+    EXPECT_EQ(kept[0]["width"], 3);
 }
 
 TEST_F(MaptoolTest, ExportRefusesACodeAbove66NamingTheFirstCell) {

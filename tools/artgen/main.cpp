@@ -53,7 +53,7 @@ int WriteAssets(const std::filesystem::path& outDir, const std::vector<FinishedP
     for (const char* list : {"DXImageCursor", "ItemList", "DXImage"}) {
         std::filesystem::create_directories(outDir / list, ec);
         if (ec) {
-            std::fprintf(stderr, "artgen: cannot create %s: %s\n", (outDir / list).c_str(),
+            std::fprintf(stderr, "artgen: cannot create %s: %s\n", (outDir / list).string().c_str(),
                          ec.message().c_str());
             return 1;
         }
@@ -68,10 +68,11 @@ int WriteAssets(const std::filesystem::path& outDir, const std::vector<FinishedP
         }
     }
     if (!WriteManifest(outDir / "manifest.txt", pictures)) {
-        std::fprintf(stderr, "artgen: cannot write %s\n", (outDir / "manifest.txt").c_str());
+        std::fprintf(stderr, "artgen: cannot write %s\n",
+                     (outDir / "manifest.txt").string().c_str());
         return 1;
     }
-    std::printf("artgen: %zu pictures written to %s\n", pictures.size(), outDir.c_str());
+    std::printf("artgen: %zu pictures written to %s\n", pictures.size(), outDir.string().c_str());
     return 0;
 }
 
