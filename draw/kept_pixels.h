@@ -1,7 +1,9 @@
 #pragma once
 #include "draw/back_buffer.h"
+#include "platform/row_band.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +37,12 @@ public:
     // pixels) elsewhere.
     void ComposeRow(int y, const std::uint16_t* under, std::uint16_t* out) const;
 
+    // The same in a window's pixels, the row underneath being the pixels from `under` on of
+    // `tiles`, a picture's rows repeated (which are converted once for a format and kept).
+    void ComposeRowAs(int y, const TPixelFormat32& format,
+                      const std::shared_ptr<const std::vector<std::uint16_t>>& tiles,
+                      std::size_t under, std::uint32_t* out) const;
+
     // How many different pieces the last Learn found.
     std::size_t Pieces() const { return m_segments.size(); }
 
@@ -49,6 +57,14 @@ private:
     int m_rows;
     std::vector<TSegment> m_segments;
     std::vector<std::uint16_t> m_rowSegments; // SegmentsPerRow pieces a row
+    // The pieces and the tiles underneath converted for one format, made when first asked for.
+    struct TConverted {
+        std::uint64_t FormatKey = 0;
+        std::vector<std::uint32_t> Pieces; // SegmentPixels a piece
+        std::shared_ptr<const std::vector<std::uint16_t>> Tiles;
+        std::vector<std::uint32_t> TilesConverted;
+    };
+    mutable TConverted m_converted;
     // The pieces by their pixels and mask, while learning.
     std::unordered_map<std::string_view, std::uint16_t> m_index;
 };

@@ -1,6 +1,7 @@
 #include "platform/frame_converter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -144,6 +145,8 @@ void AddChangedRow(std::vector<TRowBand>& changed, int y) {
 } // namespace
 
 void TFrameConverter::SetTable(std::vector<std::uint32_t> table, int bytesPerPixel) {
+    static std::atomic<std::uint64_t> lastKey{0};
+    m_formatKey = ++lastKey;
     m_bytesPerPixel = 0;
     m_xrgbFormula = false;
     m_table16.clear();
@@ -161,6 +164,22 @@ void TFrameConverter::SetTable(std::vector<std::uint32_t> table, int bytesPerPix
     } else if (bytesPerPixel == 2) {
         m_table16.assign(table.begin(), table.end());
         m_bytesPerPixel = 2;
+    }
+}
+
+void TFrameConverter::ConvertRow(const std::uint16_t* source, std::uint32_t* out, int width) const {
+    if (m_bytesPerPixel != 4) {
+        std::fill(out, out + width, 0U);
+        return;
+    }
+#if defined(__SSE2__)
+    if (m_xrgbFormula) {
+        ConvertRowByXrgbFormula(source, out, width);
+        return;
+    }
+#endif
+    for (int x = 0; x < width; ++x) {
+        out[x] = m_table32[source[x]];
     }
 }
 
@@ -295,6 +314,16 @@ void TFrameConverter::ConvertChangedAs(const std::vector<TPixel>& table, const s
         std::uint16_t* before = previous + rowOffset;
         std::uint8_t* rowStart = firstRow + static_cast<std::ptrdiff_t>(y) * scale * pitch;
         if (redrawn.Contains(y)) {
+            bool madeAs = false;
+            if constexpr (sizeof(TPixel) == 4) {
+                madeAs = redrawnRows && scale == 1 &&
+                         redrawnRows->RowAs(y, *this, reinterpret_cast<std::uint32_t*>(rowStart));
+            }
+            if (madeAs) {
+                rowsKnown[y] = 0;
+                AddChangedRow(changed, y);
+                continue;
+            }
             const bool isMade = redrawnRows && redrawnRows->Row(y, made.data());
             PutRow(table, isMade ? made.data() : source, rowStart, bufferWidth, scale, pitch);
             rowsKnown[y] = 0;

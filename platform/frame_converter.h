@@ -14,7 +14,7 @@ namespace mapedit {
 // is made by whoever knows the window's format (the SDL layer makes it with SDL's own conversion,
 // so the pixels are those SDL would show). Pure arithmetic: no SDL here, so benchmarks and tests
 // run it without a display.
-class TFrameConverter {
+class TFrameConverter final : public TPixelFormat32 {
 public:
     static constexpr int TableSize = 65536;
     // ConvertChanged compares and writes the pixels of a row in groups of this many: sixteen
@@ -35,6 +35,9 @@ public:
     // Whether the table is one that is computed eight pixels at a time rather than looked up.
     bool ComputesPixels() const { return m_xrgbFormula; }
     int BytesPerPixel() const { return m_bytesPerPixel; }
+    // A 32-bit window's pixels, for rows made straight in them (a new key with every table).
+    std::uint64_t FormatKey() const override { return m_formatKey; }
+    void ConvertRow(const std::uint16_t* source, std::uint32_t* out, int width) const override;
 
     // Whether Convert can show the buffer in this viewport: a whole-number scale of it.
     static bool CanConvert(const TViewport& viewport, int bufferWidth, int bufferHeight);
@@ -80,6 +83,7 @@ private:
                 std::uint8_t* rowStart, int width, int scale, int pitch) const;
 
     int m_bytesPerPixel = 0;
+    std::uint64_t m_formatKey = 0;
     bool m_xrgbFormula = false; // the table is SDL's 32-bit XRGB one, which a formula gives
     std::vector<std::uint32_t> m_table32;
     std::vector<std::uint16_t> m_table16;

@@ -10,6 +10,16 @@ struct TRowBand {
     bool Contains(int y) const { return y >= First && y <= Last; }
 };
 
+// A window's 32-bit pixels, for rows made straight in them.
+class TPixelFormat32 {
+public:
+    virtual ~TPixelFormat32() = default;
+    // The same for formats that give the same pixels, and never the same for two that do not:
+    // what was converted for one key may be used again while the key is the same.
+    virtual std::uint64_t FormatKey() const = 0;
+    virtual void ConvertRow(const std::uint16_t* source, std::uint32_t* out, int width) const = 0;
+};
+
 // The rows of a frame that were left out of its buffer, to be made when they are put on the
 // screen: made there straight from what they are composed of, they are not written into the
 // buffer and read back.
@@ -19,6 +29,13 @@ public:
     // Writes row y of the frame into out (the buffer's width) and returns true, or returns false
     // with out untouched when the buffer holds the row.
     virtual bool Row(int y, std::uint16_t* out) const = 0;
+    // The same row written straight in a window's pixels (the buffer's width of them), when the
+    // source can; false otherwise, and Row tells the rest.
+    virtual bool RowAs(int y, const TPixelFormat32& format, std::uint32_t* out) const;
 };
+
+inline bool TRowSource::RowAs(int, const TPixelFormat32&, std::uint32_t*) const {
+    return false;
+}
 
 } // namespace mapedit

@@ -16,6 +16,16 @@ bool TDeferredRows::Row(int y, std::uint16_t* out) const {
     return true;
 }
 
+bool TDeferredRows::RowAs(int y, const TPixelFormat32& format, std::uint32_t* out) const {
+    if (!m_kept || y < 0 || y >= Rows() || !m_under[static_cast<std::size_t>(y)]) {
+        return false;
+    }
+    const auto under =
+        static_cast<std::size_t>(m_under[static_cast<std::size_t>(y)] - m_backdropRows->data());
+    m_kept->ComposeRowAs(y, format, m_backdropRows, under, out);
+    return true;
+}
+
 void TDeferredRows::WriteInto(TBackBuffer& buffer) {
     for (int y = 0; y < Rows(); ++y) {
         Row(y, buffer.Row(y));

@@ -15,6 +15,7 @@ namespace mapedit {
 class TDeferredRows final : public TRowSource {
 public:
     bool Row(int y, std::uint16_t* out) const override;
+    bool RowAs(int y, const TPixelFormat32& format, std::uint32_t* out) const override;
     bool Empty() const { return m_kept == nullptr; }
     // The rows that may be left out: 0 to this - 1.
     int Rows() const { return static_cast<int>(m_under.size()); }
