@@ -61,9 +61,8 @@ bool TKeptViewLayer::Classify() {
         const TRect paint = sprite->PaintBounds();
         const bool inKeptRows = paint.Top < m_scene.KeptRows;
         const bool belowKeptRows = paint.Bottom > m_scene.KeptRows;
-        if (sprite->Z() >= m_scene.TopZ) {
-            m_drawnSprites.push_back(sprite);
-        } else if (inKeptRows) {
+        const bool onTop = sprite->Z() >= m_scene.TopZ;
+        if (!onTop && inKeptRows) {
             // Below the cover its pixels are hidden; above the cover's Z they would not be.
             if (belowKeptRows && sprite->Z() >= cover->Z()) {
                 return false;
@@ -73,7 +72,7 @@ bool TKeptViewLayer::Classify() {
                 return false;
             }
             m_keptSprites.push_back(sprite);
-        } else if (sprite->Z() >= cover->Z()) {
+        } else if (onTop || sprite->Z() >= cover->Z()) {
             m_drawnSprites.push_back(sprite);
         }
         // Anything else lies wholly under the cover.
