@@ -72,6 +72,7 @@ int Main(const std::vector<std::string>& arguments) {
 
     try {
         std::vector<const char*> argv;
+        argv.reserve(arguments.size());
         for (const std::string& argument : arguments) {
             argv.push_back(argument.c_str());
         }
