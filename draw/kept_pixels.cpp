@@ -1,5 +1,7 @@
 #include "draw/kept_pixels.h"
 
+#include "draw/cpu_features.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -33,10 +35,6 @@ __attribute__((target("avx2"))) void SelectPieceAvx2(const std::uint8_t* mask,
     }
 }
 
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2") != 0;
-    return has;
-}
 #endif
 
 // The bytes of a piece that tell it from another: its pixels and its mask.

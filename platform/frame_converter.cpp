@@ -1,5 +1,7 @@
 #include "platform/frame_converter.h"
 
+#include "draw/cpu_features.h"
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -94,10 +96,6 @@ __attribute__((target("avx2"))) int ConvertRowByXrgbFormulaAvx2(const std::uint1
     return x;
 }
 
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2") != 0;
-    return has;
-}
 #endif
 
 void ConvertRowByXrgbFormula(const std::uint16_t* source, std::uint32_t* target, int width) {
@@ -172,15 +170,7 @@ void TFrameConverter::ConvertRow(const std::uint16_t* source, std::uint32_t* out
         std::fill(out, out + width, 0U);
         return;
     }
-#if defined(__SSE2__)
-    if (m_xrgbFormula) {
-        ConvertRowByXrgbFormula(source, out, width);
-        return;
-    }
-#endif
-    for (int x = 0; x < width; ++x) {
-        out[x] = m_table32[source[x]];
-    }
+    PutRow(m_table32, source, reinterpret_cast<std::uint8_t*>(out), width, 1, 0);
 }
 
 bool TFrameConverter::CanConvert(const TViewport& viewport, int bufferWidth, int bufferHeight) {
@@ -319,13 +309,10 @@ void TFrameConverter::ConvertChangedAs(const std::vector<TPixel>& table, const s
                 madeAs = redrawnRows && scale == 1 &&
                          redrawnRows->RowAs(y, *this, reinterpret_cast<std::uint32_t*>(rowStart));
             }
-            if (madeAs) {
-                rowsKnown[y] = 0;
-                AddChangedRow(changed, y);
-                continue;
+            if (!madeAs) {
+                const bool isMade = redrawnRows && redrawnRows->Row(y, made.data());
+                PutRow(table, isMade ? made.data() : source, rowStart, bufferWidth, scale, pitch);
             }
-            const bool isMade = redrawnRows && redrawnRows->Row(y, made.data());
-            PutRow(table, isMade ? made.data() : source, rowStart, bufferWidth, scale, pitch);
             rowsKnown[y] = 0;
             AddChangedRow(changed, y);
             continue;

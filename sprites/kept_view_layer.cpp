@@ -8,21 +8,26 @@ namespace mapedit {
 // ---------------------------------------------------------------------------------------------
 // TDeferredRows
 
+const std::uint16_t* TDeferredRows::Under(int y) const {
+    return m_kept && y >= 0 && y < Rows() ? m_under[static_cast<std::size_t>(y)] : nullptr;
+}
+
 bool TDeferredRows::Row(int y, std::uint16_t* out) const {
-    if (!m_kept || y < 0 || y >= Rows() || !m_under[static_cast<std::size_t>(y)]) {
+    const std::uint16_t* under = Under(y);
+    if (!under) {
         return false;
     }
-    m_kept->ComposeRow(y, m_under[static_cast<std::size_t>(y)], out);
+    m_kept->ComposeRow(y, under, out);
     return true;
 }
 
 bool TDeferredRows::RowAs(int y, const TPixelFormat32& format, std::uint32_t* out) const {
-    if (!m_kept || y < 0 || y >= Rows() || !m_under[static_cast<std::size_t>(y)]) {
+    const std::uint16_t* under = Under(y);
+    if (!under) {
         return false;
     }
-    const auto under =
-        static_cast<std::size_t>(m_under[static_cast<std::size_t>(y)] - m_backdropRows->data());
-    m_kept->ComposeRowAs(y, format, m_backdropRows, under, out);
+    m_kept->ComposeRowAs(y, format, m_backdropRows,
+                         static_cast<std::size_t>(under - m_backdropRows->data()), out);
     return true;
 }
 

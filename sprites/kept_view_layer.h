@@ -25,6 +25,9 @@ public:
 
 private:
     friend class TKeptViewLayer;
+    // The backdrop's row under row y when the row was left out, nullptr otherwise.
+    const std::uint16_t* Under(int y) const;
+
     std::shared_ptr<const TKeptPixels> m_kept;
     std::shared_ptr<const std::vector<std::uint16_t>> m_backdropRows;
     std::vector<const std::uint16_t*> m_under; // the backdrop's row; nullptr: in the buffer
