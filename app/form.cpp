@@ -459,6 +459,7 @@ void TForm1::DXTimerTimer(int) {
         m_drawingFrame = false;
         std::swap(m_frame, m_drawing);
         std::swap(m_frameRows, m_drawingRows);
+        m_frameBelowKey = KeptView ? KeptView->BelowKey() : 0;
         // The backdrop moves every tick: wherever the map view shows it, the rows differ from
         // the last frame's.
         Present(Backdrop->Visible ? std::optional<TRowBand>({0, MapViewHeight - 1}) : std::nullopt);
@@ -482,14 +483,6 @@ void TForm1::DrawFrame(TBackBuffer& buffer, TDeferredRows& deferred) {
     DXSpriteEngine.ReleaseDead();
     AdvanceScene();
     DXSpriteEngine.AdvanceAll(1);
-    // The frame starts black; the backdrop, tiled over the whole screen everywhere but in the
-    // overview, paints that black itself where it is transparent instead of a clear beforehand.
-    if (KeptView) {
-        KeptView->Render(DXSpriteEngine, buffer, &deferred);
-    } else {
-        DXSpriteEngine.RenderAllOverBlack(buffer);
-    }
-
     TStatusValues values;
     values.TicksPerSecond = DXTimer.TicksPerSecond;
     values.MouseX = MouseX;
@@ -506,9 +499,24 @@ void TForm1::DrawFrame(TBackBuffer& buffer, TDeferredRows& deferred) {
     for (int tab = 0; tab < 4; ++tab) {
         values.Active[tab] = Buttons[tab]->Active;
     }
-    TCanvas canvas(buffer);
-    canvas.Log = OverlayLog;
-    WriteStatusOverlay(canvas, values);
+    const auto writeStatus = [&](TBackBuffer& target) {
+        TCanvas canvas(target);
+        canvas.Log = OverlayLog;
+        WriteStatusOverlay(canvas, values);
+    };
+    // The frame starts black; the backdrop, tiled over the whole screen everywhere but in the
+    // overview, paints that black itself where it is transparent instead of a clear beforehand.
+    if (KeptView) {
+        // The status lines lie on the panel, which is kept while nothing on it changes; a log of
+        // the lines written wants them written every frame.
+        m_statusKey.clear();
+        AppendStatusKey(values, m_statusKey);
+        const TKeptViewLayer::TDrawnBelow below{writeStatus, OverlayLog ? nullptr : &m_statusKey};
+        KeptView->Render(DXSpriteEngine, buffer, &deferred, &below);
+    } else {
+        DXSpriteEngine.RenderAllOverBlack(buffer);
+        writeStatus(buffer);
+    }
 }
 
 // The scene's sprites in the order they were created, each handed what it reads. The engine
@@ -633,7 +641,13 @@ void TForm1::Present(std::optional<TRowBand> redrawn) {
         CompleteFrame();
     }
     if (!m_overlaid) {
-        m_platform.Present(m_frame.Data(), redrawn, m_frameRows.Empty() ? nullptr : &m_frameRows);
+        TFrameHints hints;
+        hints.Redrawn = redrawn;
+        hints.RedrawnRows = m_frameRows.Empty() ? nullptr : &m_frameRows;
+        // The panel's rows are the same in every frame drawn with the same key for them.
+        hints.Same = {MapViewHeight, ScreenHeight - 1};
+        hints.SameKey = m_frameBelowKey;
+        m_platform.Present(m_frame.Data(), hints);
         return;
     }
     m_composite = m_frame;
@@ -649,7 +663,7 @@ void TForm1::Present(std::optional<TRowBand> redrawn) {
     }
     m_helpCard.Draw(m_composite);
     m_errorBox.Draw(m_composite);
-    m_platform.Present(m_composite.Data(), std::nullopt, nullptr);
+    m_platform.Present(m_composite.Data(), TFrameHints{});
 }
 
 } // namespace mapedit

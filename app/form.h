@@ -198,6 +198,7 @@ private:
     void FormClose();
     // The tick's steps from reading the input to the status overlay, drawn into `buffer`.
     void DrawFrame(TBackBuffer& buffer, TDeferredRows& deferred);
+    std::vector<std::uint64_t> m_statusKey; // the status lines' key, kept for its memory
     // Writes the rows the last frame left to be made when shown into its buffer.
     void CompleteFrame();
     // The tick's update of the scene's own sprites, from the state the tick read.
@@ -252,6 +253,8 @@ private:
     IPlatform& m_platform;
     TBackBuffer m_frame;   // the last frame drawn whole: what the screen shows
     TBackBuffer m_drawing; // the next frame, while a tick draws it
+    // The kept view's key of m_frame's panel rows; 0: none.
+    std::uint64_t m_frameBelowKey = 0;
     // The map view's rows each of them left out, to be made as they are shown.
     TDeferredRows m_frameRows;
     TDeferredRows m_drawingRows;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mapedit {
 
@@ -27,5 +28,8 @@ struct TStatusValues {
 // Writes the diagnostic status lines over the left of the tool panel in fuchsia, with a clear
 // background, in the overlay's bitmap face.
 void WriteStatusOverlay(TCanvas& canvas, const TStatusValues& values);
+
+// Appends to key everything WriteStatusOverlay's pixels depend on: equal keys write equal pixels.
+void AppendStatusKey(const TStatusValues& values, std::vector<std::uint64_t>& key);
 
 } // namespace mapedit

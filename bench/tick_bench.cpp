@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // One tick of the editor (release, advance, render, overlay) on a full 128 x 80 map, and the
@@ -274,6 +275,7 @@ void BM_TickAndPresentIdleFullMap(benchmark::State& state) {
     std::vector<std::uint8_t> known(ScreenHeight, 1);
     converter.Convert(screen, ScreenWidth, ScreenHeight, viewport, window.data(), ScreenWidth * 4);
     std::vector<TRowBand> changed;
+    std::uint64_t lastSameKey = editor.Platform.LastHints.SameKey;
     std::vector<std::uint8_t> other(cold ? 64U << 20 : 0);
     for (auto _ : state) {
         if (cold) {
@@ -286,14 +288,16 @@ void BM_TickAndPresentIdleFullMap(benchmark::State& state) {
         }
         editor.Platform.Now += 50;
         editor.F().DXTimerTimer(1);
-        const std::optional<TRowBand> redrawn = editor.Platform.LastRedrawn;
         // Unhinted, the presenter is handed the frame whole.
         const std::uint16_t* frame =
             hinted ? editor.Platform.LastPixels : editor.F().Screen().Data();
-        converter.ConvertChanged(frame, shown.data(), known.data(),
-                                 hinted && redrawn ? *redrawn : TRowBand{0, -1}, ScreenWidth,
-                                 ScreenHeight, viewport, window.data(), ScreenWidth * 4, changed,
-                                 hinted ? editor.Platform.LastRows : nullptr);
+        TFrameHints hints = hinted ? editor.Platform.LastHints : TFrameHints{};
+        // As the presenter does: rows with a key are left alone only after a frame with the same.
+        const std::uint64_t sameKey = std::exchange(hints.SameKey, 0);
+        hints.SameKey = sameKey == lastSameKey ? sameKey : 0;
+        lastSameKey = sameKey;
+        converter.ConvertChanged(frame, shown.data(), known.data(), hints, ScreenWidth,
+                                 ScreenHeight, viewport, window.data(), ScreenWidth * 4, changed);
         benchmark::DoNotOptimize(window.data());
         benchmark::ClobberMemory();
     }

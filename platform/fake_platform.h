@@ -21,11 +21,9 @@ public:
     std::deque<TEvent> Events;
 
     int Presents = 0;
-    // The hint of the last Present: the rows drawn anew under a moving backdrop.
-    std::optional<TRowBand> LastRedrawn;
     // What the last Present was handed, valid until the form draws or shows again.
     const std::uint16_t* LastPixels = nullptr;
-    const TRowSource* LastRows = nullptr;
+    TFrameHints LastHints;
     int Beeps = 0;
     int CursorCounter = 0;
     bool HandPointer = false;
@@ -45,12 +43,10 @@ public:
     bool SurfaceReady() override { return Ready; }
     TInputStates PollInputStates() override { return Held | std::exchange(Tapped, 0); }
     void ForgetKeyTaps() override { Tapped = 0; }
-    void Present(const std::uint16_t* pixels, std::optional<TRowBand> redrawn,
-                 const TRowSource* redrawnRows) override {
+    void Present(const std::uint16_t* pixels, const TFrameHints& hints) override {
         ++Presents;
-        LastRedrawn = redrawn;
+        LastHints = hints;
         LastPixels = pixels;
-        LastRows = redrawnRows;
     }
     int ShowCursor(bool show) override { return CursorCounter += show ? 1 : -1; }
     void SetHandPointer(bool hand) override { HandPointer = hand; }

@@ -198,28 +198,27 @@ void TFrameConverter::ConvertChanged(const std::uint16_t* frame, std::uint16_t* 
                                      int bufferWidth, int bufferHeight, const TViewport& viewport,
                                      void* target, int pitch,
                                      std::vector<TRowBand>& changed) const {
-    ConvertChanged(frame, previous, nullptr, {0, -1}, bufferWidth, bufferHeight, viewport, target,
-                   pitch, changed);
+    ConvertChanged(frame, previous, nullptr, TFrameHints{}, bufferWidth, bufferHeight, viewport,
+                   target, pitch, changed);
 }
 
 void TFrameConverter::ConvertChanged(const std::uint16_t* frame, std::uint16_t* previous,
-                                     std::uint8_t* rowsKnown, TRowBand redrawn, int bufferWidth,
-                                     int bufferHeight, const TViewport& viewport, void* target,
-                                     int pitch, std::vector<TRowBand>& changed,
-                                     const TRowSource* redrawnRows) const {
+                                     std::uint8_t* rowsKnown, const TFrameHints& hints,
+                                     int bufferWidth, int bufferHeight, const TViewport& viewport,
+                                     void* target, int pitch,
+                                     std::vector<TRowBand>& changed) const {
     changed.clear();
     if (!Ready() || !CanConvert(viewport, bufferWidth, bufferHeight)) {
         return;
     }
-    if (!rowsKnown) {
-        redrawn = {0, -1}; // with every row known, every row is compared
-    }
+    // With every row known, every row is compared.
+    const TFrameHints& used = rowsKnown ? hints : TFrameHints{};
     if (m_bytesPerPixel == 4) {
-        ConvertChangedAs(m_table32, frame, previous, rowsKnown, redrawn, bufferWidth, bufferHeight,
-                         viewport, target, pitch, changed, redrawnRows);
+        ConvertChangedAs(m_table32, frame, previous, rowsKnown, used, bufferWidth, bufferHeight,
+                         viewport, target, pitch, changed);
     } else {
-        ConvertChangedAs(m_table16, frame, previous, rowsKnown, redrawn, bufferWidth, bufferHeight,
-                         viewport, target, pitch, changed, redrawnRows);
+        ConvertChangedAs(m_table16, frame, previous, rowsKnown, used, bufferWidth, bufferHeight,
+                         viewport, target, pitch, changed);
     }
 }
 
@@ -273,10 +272,12 @@ void TFrameConverter::PutRow(const std::vector<TPixel>& table, const std::uint16
 template <typename TPixel>
 void TFrameConverter::ConvertChangedAs(const std::vector<TPixel>& table, const std::uint16_t* frame,
                                        std::uint16_t* previous, std::uint8_t* rowsKnown,
-                                       TRowBand redrawn, int bufferWidth, int bufferHeight,
+                                       const TFrameHints& hints, int bufferWidth, int bufferHeight,
                                        const TViewport& viewport, void* target, int pitch,
-                                       std::vector<TRowBand>& changed,
-                                       const TRowSource* redrawnRows) const {
+                                       std::vector<TRowBand>& changed) const {
+    const TRowBand redrawn = hints.Redrawn.value_or(TRowBand{0, -1});
+    const TRowSource* redrawnRows = hints.Redrawn ? hints.RedrawnRows : nullptr;
+    const TRowBand same = hints.SameKey != 0 ? hints.Same : TRowBand{0, -1};
     const int scale = viewport.Width / bufferWidth;
     // A row made by redrawnRows is made here, where the conversion reads it at once.
     std::vector<std::uint16_t> made(redrawnRows ? static_cast<std::size_t>(bufferWidth) : 0);
@@ -315,6 +316,9 @@ void TFrameConverter::ConvertChangedAs(const std::vector<TPixel>& table, const s
             }
             rowsKnown[y] = 0;
             AddChangedRow(changed, y);
+            continue;
+        }
+        if (same.Contains(y) && rowsKnown[y] != 0) {
             continue;
         }
         if (rowsKnown && rowsKnown[y] == 0) {
@@ -362,11 +366,12 @@ void TFrameConverter::ConvertChangedAs(const std::vector<TPixel>& table, const s
 }
 
 const std::uint16_t* WholeFrame(const std::uint16_t* frame, int bufferWidth, int bufferHeight,
-                                TRowBand band, const TRowSource* rows,
-                                std::vector<std::uint16_t>& whole) {
-    if (!rows) {
+                                const TFrameHints& hints, std::vector<std::uint16_t>& whole) {
+    const TRowSource* rows = hints.RedrawnRows;
+    if (!hints.Redrawn || !rows) {
         return frame;
     }
+    const TRowBand band = *hints.Redrawn;
     whole.assign(frame, frame + static_cast<std::ptrdiff_t>(bufferWidth) * bufferHeight);
     for (int y = std::max(band.First, 0); y <= std::min(band.Last, bufferHeight - 1); ++y) {
         rows->Row(y, whole.data() + static_cast<std::ptrdiff_t>(y) * bufferWidth);

@@ -55,17 +55,17 @@ public:
                         int bufferHeight, const TViewport& viewport, void* target, int pitch,
                         std::vector<TRowBand>& changed) const;
     // Like ConvertChanged, for a previous frame whose rows are known only where rowsKnown (one
-    // entry a row) is not 0. The rows of redrawn, which the caller knows to differ almost
+    // entry a row) is not 0. The rows of hints.Redrawn, which the caller knows to differ almost
     // everywhere from the frame shown, are put in whole without comparing them first and are then
-    // no longer known: neither reading previous nor writing it is worth it for them. A row that
-    // is not known is put in whole and copied into previous, and is known again. Every row put in
-    // whole counts as changed. redrawnRows, when given, makes the rows of redrawn that frame does
-    // not hold.
+    // no longer known: neither reading previous nor writing it is worth it for them;
+    // hints.RedrawnRows, when given, makes those that frame does not hold. While hints.SameKey is
+    // not 0, the known rows of hints.Same are left alone: the caller knows they equal previous's.
+    // A row that is not known is put in whole and copied into previous, and is known again.
+    // Every row put in whole counts as changed.
     void ConvertChanged(const std::uint16_t* frame, std::uint16_t* previous,
-                        std::uint8_t* rowsKnown, TRowBand redrawn, int bufferWidth,
+                        std::uint8_t* rowsKnown, const TFrameHints& hints, int bufferWidth,
                         int bufferHeight, const TViewport& viewport, void* target, int pitch,
-                        std::vector<TRowBand>& changed,
-                        const TRowSource* redrawnRows = nullptr) const;
+                        std::vector<TRowBand>& changed) const;
 
 private:
     template <typename TPixel>
@@ -73,10 +73,10 @@ private:
                    int bufferHeight, const TViewport& viewport, void* target, int pitch) const;
     template <typename TPixel>
     void ConvertChangedAs(const std::vector<TPixel>& table, const std::uint16_t* frame,
-                          std::uint16_t* previous, std::uint8_t* rowsKnown, TRowBand redrawn,
-                          int bufferWidth, int bufferHeight, const TViewport& viewport,
-                          void* target, int pitch, std::vector<TRowBand>& changed,
-                          const TRowSource* redrawnRows) const;
+                          std::uint16_t* previous, std::uint8_t* rowsKnown,
+                          const TFrameHints& hints, int bufferWidth, int bufferHeight,
+                          const TViewport& viewport, void* target, int pitch,
+                          std::vector<TRowBand>& changed) const;
     // Puts in one row of width pixels, each repeated to a square of the scale.
     template <typename TPixel>
     void PutRow(const std::vector<TPixel>& table, const std::uint16_t* source,
@@ -89,11 +89,10 @@ private:
     std::vector<std::uint16_t> m_table16;
 };
 
-// The whole frame: frame itself, or, when rows leaves some of the rows of band out of it, a copy
-// of it in whole with those rows made.
+// The whole frame: frame itself, or, when the hints' row source leaves some of the redrawn rows
+// out of it, a copy of it in whole with those rows made.
 const std::uint16_t* WholeFrame(const std::uint16_t* frame, int bufferWidth, int bufferHeight,
-                                TRowBand band, const TRowSource* rows,
-                                std::vector<std::uint16_t>& whole);
+                                const TFrameHints& hints, std::vector<std::uint16_t>& whole);
 
 // Joins the bands (top to bottom, apart) that lie fewer than minGap rows apart, then the
 // closest ones until at most maxBands are left: each band becomes a request to the display

@@ -71,19 +71,15 @@ public:
 
     // False while the drawing surface cannot be drawn on (lost, or not yet set up).
     virtual bool SurfaceReady() = 0;
-    // The states of the keyboard and game controller at this moment; nothing counts while the
-    // window lacks input focus.
+    // The states of the keyboard, as of the events WaitEvent took in last, and of the game
+    // controller at this moment; nothing counts while the window lacks input focus.
     virtual TInputStates PollInputStates() = 0;
     // Drops the keys pressed and let go since the last poll, which the next poll would count as
     // held: they went to the menu, a box or the help card, not to the map.
     virtual void ForgetKeyTaps() = 0;
-    // Shows the 1024 x 768 RGB565 frame, in step with the vertical blank. The rows of redrawn,
-    // when given, are known to differ almost everywhere from the frame shown before (the
-    // backdrop moved under them), so looking for what changed there is not worth it: a hint
-    // only, the frame shows the same either way. redrawnRows, when given, makes the rows of
-    // redrawn that the buffer does not hold; it is used before Present returns.
-    virtual void Present(const std::uint16_t* pixels, std::optional<TRowBand> redrawn,
-                         const TRowSource* redrawnRows) = 0;
+    // Shows the 1024 x 768 RGB565 frame, in step with the vertical blank, with what its maker
+    // knows about it (the hints' row source is used before Present returns).
+    virtual void Present(const std::uint16_t* pixels, const TFrameHints& hints) = 0;
     // One step of the system pointer's display counter: show raises it, hide lowers it; the
     // pointer is visible while the counter is 0 or more. Returns the new counter.
     virtual int ShowCursor(bool show) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 namespace mapedit {
 
@@ -37,5 +38,18 @@ public:
 inline bool TRowSource::RowAs(int, const TPixelFormat32&, std::uint32_t*) const {
     return false;
 }
+
+// What the maker of a frame knows about it, for showing it with less work: hints only, the frame
+// shows the same with them or without.
+struct TFrameHints {
+    // Rows known to differ almost everywhere from the frame shown before (the backdrop moved
+    // under them): looking for what changed there is not worth it.
+    std::optional<TRowBand> Redrawn;
+    // Makes the rows of Redrawn that the frame's buffer does not hold.
+    const TRowSource* RedrawnRows = nullptr;
+    // Rows that hold the same pixels in every frame given the same SameKey; 0 tells nothing.
+    TRowBand Same{0, -1};
+    std::uint64_t SameKey = 0;
+};
 
 } // namespace mapedit

@@ -650,7 +650,10 @@ TInputStates TSdlPlatform::PollInputStates() {
         m_tapped.Clear();
         return 0;
     }
-    SDL_PumpEvents();
+    // The keyboard's state is that of the events taken in last: the message loop takes them in
+    // while it waits for a tick and again as soon as one is drawn, so the state is never older
+    // than the wait that ended with this tick. Taking them in here as well cost a look at the
+    // display connection every tick for nothing.
     if (m_controllersReady) {
         SDL_GameControllerUpdate(); // their states, and the ones plugged in or out
     }
@@ -721,11 +724,9 @@ bool TSdlPlatform::SurfaceReady() {
     return !m_minimized;
 }
 
-void TSdlPlatform::Present(const std::uint16_t* pixels, std::optional<TRowBand> redrawn,
-                           const TRowSource* redrawnRows) {
+void TSdlPlatform::Present(const std::uint16_t* pixels, const TFrameHints& hints) {
     if (m_renderer) {
-        pixels = WholeFrame(pixels, ScreenWidth, ScreenHeight, redrawn.value_or(TRowBand{0, -1}),
-                            redrawnRows, m_wholeFrame);
+        pixels = WholeFrame(pixels, ScreenWidth, ScreenHeight, hints, m_wholeFrame);
         SDL_UpdateTexture(m_texture, nullptr, pixels,
                           ScreenWidth * static_cast<int>(sizeof(std::uint16_t)));
         SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
@@ -736,7 +737,7 @@ void TSdlPlatform::Present(const std::uint16_t* pixels, std::optional<TRowBand> 
         SDL_RenderPresent(m_renderer);
     } else {
         SendToDisplay(m_presenter.Draw(pixels, ScreenWidth, ScreenHeight,
-                                       SDL_GetWindowSurface(m_window), redrawn, redrawnRows));
+                                       SDL_GetWindowSurface(m_window), hints));
     }
     if (m_firstPresent) {
         m_firstPresent = false;

@@ -37,8 +37,7 @@ public:
     bool SurfaceReady() override;
     TInputStates PollInputStates() override;
     void ForgetKeyTaps() override { m_tapped.Clear(); }
-    void Present(const std::uint16_t* pixels, std::optional<TRowBand> redrawn,
-                 const TRowSource* redrawnRows) override;
+    void Present(const std::uint16_t* pixels, const TFrameHints& hints) override;
     // Shows the window black, as a frame of black would: the first touch of the window's
     // memory by the editor and by the display server, slow on some systems, is then over
     // before the first frame. Called while the pictures are decoded.

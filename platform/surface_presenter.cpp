@@ -78,9 +78,15 @@ void TSurfacePresenter::Prepare(SDL_Surface* surface, int bufferWidth, int buffe
 }
 
 bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bufferHeight,
-                             SDL_Surface* surface, std::optional<TRowBand> redrawn,
-                             const TRowSource* redrawnRows) {
+                             SDL_Surface* surface, const TFrameHints& hints) {
     m_changed.clear();
+    // The rows with a key are those of the last frame only if it had the same key for them.
+    TFrameHints used = hints;
+    if (hints.SameKey != m_sameKey || hints.Same.First != m_sameRows.First ||
+        hints.Same.Last != m_sameRows.Last) {
+        used.SameKey = 0;
+    }
+    m_sameKey = 0;
     if (!surface) {
         return false;
     }
@@ -98,10 +104,9 @@ bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bu
     const std::size_t size = static_cast<std::size_t>(bufferWidth) * bufferHeight;
     if (m_converter.Ready() && TFrameConverter::CanConvert(m_viewport, bufferWidth, bufferHeight)) {
         if (m_showsShown && m_shownWidth == bufferWidth && m_shown.size() == size) {
-            m_converter.ConvertChanged(frame, m_shown.data(), m_shownRowKnown.data(),
-                                       redrawn.value_or(TRowBand{0, -1}), bufferWidth, bufferHeight,
-                                       m_viewport, surface->pixels, surface->pitch, m_changedRows,
-                                       redrawn ? redrawnRows : nullptr);
+            m_converter.ConvertChanged(frame, m_shown.data(), m_shownRowKnown.data(), used,
+                                       bufferWidth, bufferHeight, m_viewport, surface->pixels,
+                                       surface->pitch, m_changedRows);
             MergeRowBands(m_changedRows, MinBandGap, MaxBands);
             const int scale = m_viewport.Width / bufferWidth;
             for (const TRowBand& band : m_changedRows) {
@@ -109,8 +114,7 @@ bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bu
                                      m_viewport.Width, (band.Last - band.First + 1) * scale});
             }
         } else {
-            frame = WholeFrame(frame, bufferWidth, bufferHeight, redrawn.value_or(TRowBand{0, -1}),
-                               redrawnRows, m_whole);
+            frame = WholeFrame(frame, bufferWidth, bufferHeight, hints, m_whole);
             m_converter.Convert(frame, bufferWidth, bufferHeight, m_viewport, surface->pixels,
                                 surface->pitch);
             // The copy of the frame shown is kept from the second frame on: the first one
@@ -127,6 +131,8 @@ bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bu
         if (SDL_MUSTLOCK(surface)) {
             SDL_UnlockSurface(surface);
         }
+        m_sameKey = hints.SameKey;
+        m_sameRows = hints.Same;
         return whole;
     }
     // Shrinking, or a pixel format of three bytes: SDL's own scaled copy of the whole frame.
@@ -134,8 +140,7 @@ bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bu
     if (SDL_MUSTLOCK(surface)) {
         SDL_UnlockSurface(surface);
     }
-    frame = WholeFrame(frame, bufferWidth, bufferHeight, redrawn.value_or(TRowBand{0, -1}),
-                       redrawnRows, m_whole);
+    frame = WholeFrame(frame, bufferWidth, bufferHeight, hints, m_whole);
     if (DrawBySdl(frame, bufferWidth, bufferHeight, surface)) {
         m_changed.push_back(whole ? all : viewport);
     } else if (whole) {
@@ -146,6 +151,7 @@ bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bu
 
 bool TSurfacePresenter::DrawBlack(int bufferWidth, int bufferHeight, SDL_Surface* surface) {
     m_changed.clear();
+    m_sameKey = 0;
     if (!surface || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
         return false;
     }

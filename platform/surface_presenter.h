@@ -35,12 +35,11 @@ public:
     // Draws a bufferWidth x bufferHeight RGB565 frame onto the surface. Returns true when the
     // whole surface was drawn (it is new, or Invalidate was called), false when at most the
     // viewport was; Changed() then tells which parts of it.
-    // The rows of redrawn, when given, differ almost everywhere from the frame shown (the caller
-    // knows: the backdrop moved under them); they are put in whole without being compared first.
-    // redrawnRows, when given, makes the rows of redrawn that frame does not hold.
+    // The hints tell what the caller knows of the frame: rows redrawn under the moving backdrop
+    // are put in whole without being compared first, and rows the last frame drawn had the same
+    // key for are left as they are.
     bool Draw(const std::uint16_t* frame, int bufferWidth, int bufferHeight, SDL_Surface* surface,
-              std::optional<TRowBand> redrawn = std::nullopt,
-              const TRowSource* redrawnRows = nullptr);
+              const TFrameHints& hints = {});
     // Draw with an all-black frame.
     bool DrawBlack(int bufferWidth, int bufferHeight, SDL_Surface* surface);
     // The next Draw redraws the whole surface, the bars included.
@@ -71,6 +70,9 @@ private:
     std::uint32_t m_tableFormat = 0;
     TViewport m_viewport;
     TFrameConverter m_converter;
+    // The rows the surface shows from a frame with a key, and the key; 0 when none.
+    TRowBand m_sameRows{0, -1};
+    std::uint64_t m_sameKey = 0;
     SDL_Surface* m_frame = nullptr; // wraps the buffer for the copies SDL makes itself
     // The frame the surface shows, when it was put in by the converter (the buffer behind the
     // caller's pointer is drawn on for the next frame, so this is a copy).

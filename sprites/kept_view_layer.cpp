@@ -1,6 +1,7 @@
 #include "sprites/kept_view_layer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace mapedit {
@@ -108,18 +109,101 @@ void TKeptViewLayer::Learn() {
     ++m_learnt;
 }
 
-void TKeptViewLayer::Render(TSpriteEngine& engine, TBackBuffer& buffer, TDeferredRows* deferred) {
+bool TKeptViewLayer::KeyBelow(const TDrawnBelow* below) {
+    const int rows = m_scene.KeptRows;
+    m_belowKey.clear();
+    for (TSprite* sprite : m_drawnSprites) {
+        const TRect paint = sprite->PaintBounds();
+        if (paint.Bottom <= rows || paint.Top >= paint.Bottom || paint.Left >= paint.Right) {
+            continue; // above the rows, or drawing nothing
+        }
+        if (paint.Top < rows) {
+            return false; // drawn over both, its upper part would be drawn over itself
+        }
+        m_belowKey.push_back(reinterpret_cast<std::uintptr_t>(sprite));
+        if (!sprite->AppendDrawKey(m_belowKey)) {
+            return false;
+        }
+    }
+    if (below && below->Draw) {
+        if (!below->Key) {
+            return false;
+        }
+        m_belowKey.push_back(below->Key->size());
+        m_belowKey.insert(m_belowKey.end(), below->Key->begin(), below->Key->end());
+    }
+    return true;
+}
+
+TKeptViewLayer::TBelowRecord& TKeptViewLayer::RecordOf(const TBackBuffer& buffer) {
+    ++m_renders;
+    TBelowRecord* record = &m_records[0];
+    for (TBelowRecord& candidate : m_records) {
+        if (candidate.Pixels == buffer.Data()) {
+            candidate.LastUsed = m_renders;
+            return candidate;
+        }
+        if (candidate.LastUsed < record->LastUsed) {
+            record = &candidate;
+        }
+    }
+    record->Pixels = buffer.Data();
+    record->LastUsed = m_renders;
+    record->Known = false;
+    return *record;
+}
+
+void TKeptViewLayer::NoteBelow(TBelowRecord& record, bool keyed) {
+    static std::atomic<std::uint64_t> lastGeneration{0};
+    record.Known = keyed;
+    if (!keyed) {
+        m_lastBelowKeyed = false;
+        m_belowGeneration = 0;
+        return;
+    }
+    record.Key = m_belowKey;
+    if (!m_lastBelowKeyed || m_lastBelowKey != m_belowKey) {
+        m_lastBelowKey = m_belowKey;
+        m_lastBelowKeyed = true;
+        m_belowGeneration = ++lastGeneration;
+    }
+}
+
+void TKeptViewLayer::Forget() {
+    for (TBelowRecord& record : m_records) {
+        record.Known = false;
+    }
+    m_lastBelowKeyed = false;
+    m_belowGeneration = 0;
+}
+
+void TKeptViewLayer::Render(TSpriteEngine& engine, TBackBuffer& buffer, TDeferredRows* deferred,
+                            const TDrawnBelow* below) {
     m_lastComposed = false;
+    m_lastKeptBelow = false;
     if (deferred) {
         deferred->Clear();
     }
+    // Until the frame is drawn whole, its buffer's rows below follow no key: a drawing that
+    // throws half way leaves them unknown.
+    TBelowRecord& record = RecordOf(buffer);
+    const bool belowKnown = record.Known;
+    record.Known = false;
+    const auto drawBelow = [&] {
+        if (below && below->Draw) {
+            below->Draw(buffer);
+        }
+    };
     if (!Enabled || !engine.SurfaceReady) {
         m_lastKey.clear();
         engine.RenderAllOverBlack(buffer);
+        drawBelow();
+        NoteBelow(record, false);
         return;
     }
     engine.CollectToDraw(m_toDraw);
     const bool keepable = Classify();
+    const bool belowKeyed = keepable && KeyBelow(below);
     if (keepable && !(m_pixels && m_key == m_keptKey) && m_key == m_lastKey) {
         Learn();
     }
@@ -129,13 +213,22 @@ void TKeptViewLayer::Render(TSpriteEngine& engine, TBackBuffer& buffer, TDeferre
     }
     if (!keepable || !m_pixels || m_lastKey != m_keptKey) {
         engine.RenderAllOverBlack(buffer);
+        drawBelow();
+        NoteBelow(record, belowKeyed);
         return;
     }
     m_lastComposed = true;
+    m_lastKeptBelow = belowKeyed && belowKnown && record.Key == m_belowKey;
     Compose(buffer, deferred);
     for (TSprite* sprite : m_drawnSprites) {
-        sprite->Render(buffer);
+        if (!m_lastKeptBelow || sprite->PaintBounds().Bottom <= m_scene.KeptRows) {
+            sprite->Render(buffer);
+        }
     }
+    if (!m_lastKeptBelow) {
+        drawBelow();
+    }
+    NoteBelow(record, belowKeyed);
 }
 
 void TKeptViewLayer::Compose(TBackBuffer& buffer, TDeferredRows* deferred) {

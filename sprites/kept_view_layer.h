@@ -4,7 +4,9 @@
 #include "platform/row_band.h"
 #include "sprites/sprite.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,11 +55,28 @@ public:
         int TopZ = 0; // sprites of this Z and above are drawn over every frame
     };
 
+    // What the caller draws over a frame after the sprites, all of it below the kept rows, and
+    // a key of everything its pixels depend on (nullptr when it cannot tell).
+    struct TDrawnBelow {
+        std::function<void(TBackBuffer&)> Draw;
+        const std::vector<std::uint64_t>* Key = nullptr;
+    };
+
     explicit TKeptViewLayer(const TScene& scene);
 
-    // Draws the frame into buffer. With deferred, the top rows that no sprite on top draws over
-    // are left out of buffer and made by deferred when shown.
-    void Render(TSpriteEngine& engine, TBackBuffer& buffer, TDeferredRows* deferred = nullptr);
+    // Draws the frame into buffer, and below's drawing after the sprites. With deferred, the top
+    // rows that no sprite on top draws over are left out of buffer and made by deferred when
+    // shown.
+    //
+    // The rows below the kept ones (the tool panel) are left as buffer holds them when the last
+    // frame drawn into the same pixels drew them from the same sprites and the same key of
+    // below's: then neither the sprites there nor below's drawing are drawn again. The buffers
+    // are told apart by their pixels' address, which swapping two buffers swaps too; a buffer
+    // written by anything else must not be rendered into again without Forget().
+    void Render(TSpriteEngine& engine, TBackBuffer& buffer, TDeferredRows* deferred = nullptr,
+                const TDrawnBelow* below = nullptr);
+    // Forgets what every buffer's rows below the kept ones were drawn from.
+    void Forget();
 
     // Off, every frame is drawn the plain way (for comparing the two).
     bool Enabled = true;
@@ -65,13 +84,30 @@ public:
     bool LastComposed() const { return m_lastComposed; }
     // How many times the kept pixels were learnt.
     std::size_t Learnt() const { return m_learnt; }
+    // Whether the last frame left the rows below the kept ones as its buffer held them.
+    bool LastKeptBelow() const { return m_lastKeptBelow; }
+    // Frames given the same BelowKey hold the same pixels in the rows below the kept ones; 0
+    // when the last frame's were not drawn from a key. Different layers never give the same.
+    std::uint64_t BelowKey() const { return m_belowGeneration; }
 
 private:
     // Sorts the sprites to draw into those whose pixels are kept and those drawn every frame,
     // and makes the key of the kept ones; false when this frame must be drawn the plain way.
     bool Classify();
+    // Makes the key of what is drawn below the kept rows; false when some of it cannot be told.
+    bool KeyBelow(const TDrawnBelow* below);
     void Learn();
     void Compose(TBackBuffer& buffer, TDeferredRows* deferred);
+    // What a buffer's rows below the kept ones were last drawn from.
+    struct TBelowRecord {
+        const std::uint16_t* Pixels = nullptr;
+        std::uint64_t LastUsed = 0;
+        bool Known = false;
+        std::vector<std::uint64_t> Key;
+    };
+    TBelowRecord& RecordOf(const TBackBuffer& buffer);
+    // Notes the key the frame just drawn into record's buffer was drawn with below.
+    void NoteBelow(TBelowRecord& record, bool keyed);
 
     TScene m_scene;
     std::vector<TSprite*> m_toDraw;
@@ -81,7 +117,14 @@ private:
     std::vector<std::uint64_t> m_lastKey; // the kept sprites' key in the frame before
     std::vector<std::uint64_t> m_keptKey; // the key the kept pixels were learnt with
     bool m_lastComposed = false;
+    bool m_lastKeptBelow = false;
     std::size_t m_learnt = 0;
+    std::vector<std::uint64_t> m_belowKey;
+    std::vector<std::uint64_t> m_lastBelowKey; // the key below in the frame before, if it had one
+    bool m_lastBelowKeyed = false;
+    std::uint64_t m_belowGeneration = 0;
+    std::uint64_t m_renders = 0;
+    std::array<TBelowRecord, 2> m_records; // the two buffers drawn into last
     // The kept pixels, and a second set to learn into while a frame not yet shown reads these.
     std::shared_ptr<TKeptPixels> m_pixels;
     std::shared_ptr<TKeptPixels> m_spare;

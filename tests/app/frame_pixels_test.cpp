@@ -118,19 +118,19 @@ TEST(FramePixels, AScriptedSessionDrawsTheRecordedFrames) {
 TEST(FramePixels, ATickHintsTheBackdropsRowsOnlyWhereTheBackdropMoves) {
     TEditorHarness editor;
     editor.Hold(0);
-    ASSERT_TRUE(editor.Platform.LastRedrawn.has_value());
-    EXPECT_EQ(editor.Platform.LastRedrawn->First, 0);
-    EXPECT_EQ(editor.Platform.LastRedrawn->Last, MapViewHeight - 1);
+    ASSERT_TRUE(editor.Platform.LastHints.Redrawn.has_value());
+    EXPECT_EQ(editor.Platform.LastHints.Redrawn->First, 0);
+    EXPECT_EQ(editor.Platform.LastHints.Redrawn->Last, MapViewHeight - 1);
     editor.Key(TKey::Tab);
     editor.Hold(0);
-    EXPECT_FALSE(editor.Platform.LastRedrawn.has_value()) << "the overview";
+    EXPECT_FALSE(editor.Platform.LastHints.Redrawn.has_value()) << "the overview";
     editor.Key(TKey::Tab);
     editor.Hold(0);
-    EXPECT_TRUE(editor.Platform.LastRedrawn.has_value());
+    EXPECT_TRUE(editor.Platform.LastHints.Redrawn.has_value());
     editor.Key(TKey::Escape);
-    EXPECT_FALSE(editor.Platform.LastRedrawn.has_value()) << "the menu";
+    EXPECT_FALSE(editor.Platform.LastHints.Redrawn.has_value()) << "the menu";
     editor.Send(TEvent{TEventKind::Expose});
-    EXPECT_FALSE(editor.Platform.LastRedrawn.has_value()) << "a frame shown again";
+    EXPECT_FALSE(editor.Platform.LastHints.Redrawn.has_value()) << "a frame shown again";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // 16-bit windows, at 1:1, scaled, letterboxed and shrunk.
 #include "editor_harness.h"
 #include "map/object_catalogue.h"
+#include "palette/panel_layout.h"
 #include "platform/surface_presenter.h"
 
 #include <SDL.h>
@@ -56,7 +57,7 @@ struct TShown {
         }
         for (std::size_t i = 0; i < Surfaces.size(); ++i) {
             Presenters[i]->Draw(p.LastPixels, ScreenWidth, ScreenHeight, Surfaces[i].get(),
-                                p.LastRedrawn, p.LastRows);
+                                p.LastHints);
         }
     }
     TEditorHarness Editor;
@@ -99,11 +100,13 @@ public:
             Both([&](TEditorHarness& e) { e.Hold(keys); }, what + ", tick " + std::to_string(i));
         }
     }
-    std::size_t Composed = 0; // frames whose map view was made from the kept pixels
+    std::size_t Composed = 0;  // frames whose map view was made from the kept pixels
+    std::size_t KeptBelow = 0; // frames that left the panel's rows as the buffer held them
 
 private:
     void Compare(const std::string& what) {
         Composed += m_kept.Editor.F().KeptView->LastComposed() ? 1 : 0;
+        KeptBelow += m_kept.Editor.F().KeptView->LastKeptBelow() ? 1 : 0;
         m_plain.Show();
         m_kept.Show();
         for (std::size_t i = 0; i < WindowCases.size(); ++i) {
@@ -147,6 +150,18 @@ TEST(KeptView, AScriptedSessionShowsTheSamePixelsAsDrawingEverySprite) {
     twins.Both([](TEditorHarness& e) { e.LetNoticesPass(); }, "notices gone");
     twins.Both([](TEditorHarness& e) { e.MoveMouse(500, 700); }, "pointer over the panel");
     twins.Hold(0, 3, "the pointer over the panel");
+    twins.Both([](TEditorHarness& e) { e.MoveMouse(500, PanelTop - 6); }, "across the edge");
+    twins.Hold(0, 3, "the pointer across the panel's edge");
+    twins.Both([](TEditorHarness& e) { e.ClickPanel(TabLeft + 8, TabY(2) + 8); }, "a tab");
+    twins.Hold(0, 3, "the second tab");
+    twins.Both([](TEditorHarness& e) { e.ClickPanel(SlotX(3) + 8, SlotY(3) + 8); }, "an object");
+    twins.Hold(0, 3, "an object chosen");
+    twins.Both([](TEditorHarness& e) { e.MoveMouse(SlotX(5) + 8, SlotY(5) + 8); }, "hovering");
+    twins.Hold(0, 3, "the pointer over a slot");
+    twins.Both([](TEditorHarness& e) { e.ClickPanel(TabLeft + 8, TabY(1) + 8); }, "first tab");
+    twins.Both([](TEditorHarness& e) { e.ClickPanel(SlotX(1) + 8, SlotY(1) + 8); }, "brick");
+    twins.Both([](TEditorHarness& e) { e.MoveMouse(500, 700); }, "off the slots");
+    twins.Hold(0, 3, "back to the first object");
     twins.Both([](TEditorHarness& e) { e.Key(TKey::Tab); }, "the overview");
     twins.Hold(0, 3, "the overview");
     twins.Both([](TEditorHarness& e) { e.Key(TKey::Tab); }, "back from the overview");
@@ -170,6 +185,7 @@ TEST(KeptView, AScriptedSessionShowsTheSamePixelsAsDrawingEverySprite) {
     twins.Both([](TEditorHarness& e) { e.ReleaseMouse(200, 60); }, "the stroke ends");
     twins.Hold(0, 4, "after the stroke");
     EXPECT_GT(twins.Composed, 30U) << "the kept pixels were hardly used";
+    EXPECT_GT(twins.KeptBelow, 20U) << "the panel was hardly kept";
 }
 
 } // namespace

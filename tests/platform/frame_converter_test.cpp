@@ -309,8 +309,9 @@ TEST_P(FrameConverterChangedTest, PutsRedrawnRowsInUnreadAndLearnsThemAgain) {
             }
         }
         std::vector<TRowBand> changed{{-5, -5}};
-        converter.ConvertChanged(frame.data(), previous.data(), known.data(), step.Redrawn, Width,
-                                 Height, viewport, target.data(), pitch, changed);
+        converter.ConvertChanged(frame.data(), previous.data(), known.data(),
+                                 TFrameHints{.Redrawn = step.Redrawn}, Width, Height, viewport,
+                                 target.data(), pitch, changed);
         std::vector<std::uint8_t> expected(targetBytes, 0x5A);
         converter.Convert(frame.data(), Width, Height, viewport, expected.data(), pitch);
         EXPECT_TRUE(target == expected);

@@ -155,6 +155,58 @@ TEST_P(SurfacePresenterTest, ABlackFrameFirstChangesNothingThatFollows) {
     EXPECT_EQ(FirstDifferentRow(RenderedThroughTexture(c, frame).get(), surface.get()), -1);
 }
 
+// Rows given a key are left alone only while the surface shows a frame drawn with the same key
+// for the same rows: any other frame between, a new surface or a black frame, and they are
+// looked at again. Every step must show what drawing the frame without hints shows.
+TEST(SurfacePresenter, LeavesRowsWithAKeyAloneOnlyAfterAFrameWithTheSame) {
+    const TPresentCase c{"", 1024, 768, SDL_PIXELFORMAT_RGB888};
+    constexpr TRowBand Panel{640, BufferHeight - 1};
+    const std::vector<std::uint16_t> first = TestFrame();
+    std::vector<std::uint16_t> second = first;
+    std::fill(second.begin() + static_cast<std::ptrdiff_t>(Panel.First) * BufferWidth, second.end(),
+              std::uint16_t{0x1234});
+    struct TStep {
+        const char* Title;
+        const std::vector<std::uint16_t>* Frame;
+        TRowBand Same;
+        std::uint64_t Key;
+        bool Black; // a black frame before it
+    };
+    const TStep steps[] = {
+        {"the first frame, with a key", &first, Panel, 5, false},
+        {"other rows, another key", &second, Panel, 6, false},
+        {"the same key again", &second, Panel, 6, false},
+        {"a frame without a key", &first, Panel, 0, false},
+        {"the key from before that frame", &second, Panel, 6, false},
+        {"the same key for other rows", &first, {600, BufferHeight - 1}, 6, false},
+        {"a key again", &second, Panel, 7, false},
+        {"after a black frame", &second, Panel, 7, true},
+    };
+    TSurfacePtr surface = MakeSurface(c);
+    TSurfacePresenter presenter;
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Title);
+        if (step.Black) {
+            presenter.DrawBlack(BufferWidth, BufferHeight, surface.get());
+        }
+        TFrameHints hints;
+        hints.Same = step.Same;
+        hints.SameKey = step.Key;
+        presenter.Draw(step.Frame->data(), BufferWidth, BufferHeight, surface.get(), hints);
+        EXPECT_EQ(FirstDifferentRow(RenderedThroughTexture(c, *step.Frame).get(), surface.get()),
+                  -1);
+    }
+    // With the key it had, a frame whose keyed rows were (wrongly) changed is not looked at there:
+    // the hint is what saves comparing those rows.
+    std::vector<std::uint16_t> changed = second;
+    changed.back() ^= 0xFFFF;
+    TFrameHints hints;
+    hints.Same = Panel;
+    hints.SameKey = 7;
+    presenter.Draw(changed.data(), BufferWidth, BufferHeight, surface.get(), hints);
+    EXPECT_TRUE(presenter.Changed().empty());
+}
+
 const TPresentCase PresentCases[] = {
     {"XRGB8888_OneToOne", 1024, 768, SDL_PIXELFORMAT_RGB888},
     {"XRGB8888_Letterboxed", 1280, 1024, SDL_PIXELFORMAT_RGB888},
