@@ -654,8 +654,14 @@ TInputStates TSdlPlatform::PollInputStates() {
     // while it waits for a tick and again as soon as one is drawn, so the state is never older
     // than the wait that ended with this tick. Taking them in here as well cost a look at the
     // display connection every tick for nothing.
+    // A controller's state is read every tick. Looking for one plugged in or out looks at the
+    // system's device sockets twice: with none open, that is done once a second.
     if (m_controllersReady) {
-        SDL_GameControllerUpdate(); // their states, and the ones plugged in or out
+        const std::uint64_t now = SDL_GetTicks64();
+        if (m_controller || now >= m_nextControllerLook) {
+            SDL_GameControllerUpdate();
+            m_nextControllerLook = now + ControllerLookMs;
+        }
     }
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     TInputStates states = 0;

@@ -76,6 +76,8 @@ private:
     bool m_minimized = false;
     bool m_firstPresent = true;
     bool m_controllersReady = false; // the game controller subsystem is up
+    static constexpr std::uint64_t ControllerLookMs = 1000;
+    std::uint64_t m_nextControllerLook = 0; // when to look for a controller plugged in
     void SendToDisplay(bool whole);
     TViewport m_windowViewport;
     TViewport m_outputViewport;              // where the renderer shows the frame, with a GPU
