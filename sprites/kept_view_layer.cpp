@@ -169,14 +169,6 @@ void TKeptViewLayer::NoteBelow(TBelowRecord& record, bool keyed) {
     }
 }
 
-void TKeptViewLayer::Forget() {
-    for (TBelowRecord& record : m_records) {
-        record.Known = false;
-    }
-    m_lastBelowKeyed = false;
-    m_belowGeneration = 0;
-}
-
 void TKeptViewLayer::Render(TSpriteEngine& engine, TBackBuffer& buffer, TDeferredRows* deferred,
                             const TDrawnBelow* below) {
     m_lastComposed = false;

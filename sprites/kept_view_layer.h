@@ -71,12 +71,10 @@ public:
     // The rows below the kept ones (the tool panel) are left as buffer holds them when the last
     // frame drawn into the same pixels drew them from the same sprites and the same key of
     // below's: then neither the sprites there nor below's drawing are drawn again. The buffers
-    // are told apart by their pixels' address, which swapping two buffers swaps too; a buffer
-    // written by anything else must not be rendered into again without Forget().
+    // are told apart by their pixels' address, which swapping two buffers swaps too: nothing
+    // else may write a buffer's rows below the kept ones between two frames drawn into it.
     void Render(TSpriteEngine& engine, TBackBuffer& buffer, TDeferredRows* deferred = nullptr,
                 const TDrawnBelow* below = nullptr);
-    // Forgets what every buffer's rows below the kept ones were drawn from.
-    void Forget();
 
     // Off, every frame is drawn the plain way (for comparing the two).
     bool Enabled = true;
