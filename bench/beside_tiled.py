@@ -405,7 +405,7 @@ def print_table(figures):
         print(f"| {label} | {b}{m['start']:.1f} ms{b}{start_note} | {b}{m['peak']:.1f} MiB{b}"
               f"{peak_note} | {b}{m['cpu']:.2f} + {m['xcpu']:.2f} = {idle[name]:.2f}{b} | "
               f"{m['load']:.2f} |")
-    floor, tiled = (f"{idle['mapedit'] / idle[n]:.1f}×" if idle[n] > 0 else "—"
+    floor, tiled = (f"{idle['mapedit'] / idle[n]:.2f}×" if idle[n] > 0 else "—"
                     for n in ("floor", "Tiled"))
     print(f"\nmapedit's idle CPU (program + X server) is {floor} the floor's and {tiled} Tiled's.")
 
