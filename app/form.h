@@ -198,7 +198,6 @@ private:
     void FormClose();
     // The tick's steps from reading the input to the status overlay, drawn into `buffer`.
     void DrawFrame(TBackBuffer& buffer, TDeferredRows& deferred);
-    std::vector<std::uint64_t> m_statusKey; // the status lines' key, kept for its memory
     // Writes the rows the last frame left to be made when shown into its buffer.
     void CompleteFrame();
     // The tick's update of the scene's own sprites, from the state the tick read.
@@ -255,6 +254,7 @@ private:
     TBackBuffer m_drawing; // the next frame, while a tick draws it
     // The kept view's key of m_frame's panel rows; 0: none.
     std::uint64_t m_frameBelowKey = 0;
+    std::vector<std::uint64_t> m_statusKey; // the status lines' key, kept for its memory
     // The map view's rows each of them left out, to be made as they are shown.
     TDeferredRows m_frameRows;
     TDeferredRows m_drawingRows;

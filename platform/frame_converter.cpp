@@ -3,7 +3,6 @@
 #include "draw/cpu_features.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -143,8 +142,7 @@ void AddChangedRow(std::vector<TRowBand>& changed, int y) {
 } // namespace
 
 void TFrameConverter::SetTable(std::vector<std::uint32_t> table, int bytesPerPixel) {
-    static std::atomic<std::uint64_t> lastKey{0};
-    m_formatKey = ++lastKey;
+    m_formatKey = NewUniqueKey();
     m_bytesPerPixel = 0;
     m_xrgbFormula = false;
     m_table16.clear();

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -9,7 +10,15 @@ struct TRowBand {
     int First = 0;
     int Last = 0;
     bool Contains(int y) const { return y >= First && y <= Last; }
+    bool operator==(const TRowBand&) const = default;
 };
+
+// A number no earlier call in the process returned, never 0: a key for what was made once, which
+// cannot be mistaken for the key of anything made before.
+inline std::uint64_t NewUniqueKey() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 // A window's 32-bit pixels, for rows made straight in them.
 class TPixelFormat32 {

@@ -650,10 +650,6 @@ TInputStates TSdlPlatform::PollInputStates() {
         m_tapped.Clear();
         return 0;
     }
-    // The keyboard's state is that of the events taken in last: the message loop takes them in
-    // while it waits for a tick and again as soon as one is drawn, so the state is never older
-    // than the wait that ended with this tick. Taking them in here as well cost a look at the
-    // display connection every tick for nothing.
     // A controller's state is read every tick. Looking for one plugged in or out looks at the
     // system's device sockets twice: with none open, that is done once a second.
     if (m_controllersReady) {
@@ -663,6 +659,10 @@ TInputStates TSdlPlatform::PollInputStates() {
             m_nextControllerLook = now + ControllerLookMs;
         }
     }
+    // The keyboard's state is that of the events taken in last: the message loop takes them in
+    // while it waits for a tick and again as soon as one is drawn, so the state is never older
+    // than the wait that ended with this tick. Taking them in here as well cost a look at the
+    // display connection every tick for nothing.
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     TInputStates states = 0;
     for (const TKeyBinding& binding : KeyBindings) {

@@ -82,8 +82,7 @@ bool TSurfacePresenter::Draw(const std::uint16_t* frame, int bufferWidth, int bu
     m_changed.clear();
     // The rows with a key are those of the last frame only if it had the same key for them.
     TFrameHints used = hints;
-    if (hints.SameKey != m_sameKey || hints.Same.First != m_sameRows.First ||
-        hints.Same.Last != m_sameRows.Last) {
+    if (hints.SameKey != m_sameKey || hints.Same != m_sameRows) {
         used.SameKey = 0;
     }
     m_sameKey = 0;

@@ -1,7 +1,6 @@
 #include "sprites/kept_view_layer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <utility>
 
 namespace mapedit {
@@ -154,7 +153,6 @@ TKeptViewLayer::TBelowRecord& TKeptViewLayer::RecordOf(const TBackBuffer& buffer
 }
 
 void TKeptViewLayer::NoteBelow(TBelowRecord& record, bool keyed) {
-    static std::atomic<std::uint64_t> lastGeneration{0};
     record.Known = keyed;
     if (!keyed) {
         m_lastBelowKeyed = false;
@@ -165,7 +163,7 @@ void TKeptViewLayer::NoteBelow(TBelowRecord& record, bool keyed) {
     if (!m_lastBelowKeyed || m_lastBelowKey != m_belowKey) {
         m_lastBelowKey = m_belowKey;
         m_lastBelowKeyed = true;
-        m_belowGeneration = ++lastGeneration;
+        m_belowGeneration = NewUniqueKey();
     }
 }
 
